@@ -1,0 +1,108 @@
+#include "analysis/sweep.h"
+
+#include <string>
+
+#include "analysis/determinant.h"
+#include "analysis/gain_phase.h"
+#include "analysis/line_susceptance.h"
+#include "output/output_files.h"
+#include "output/plot_chart.h"
+#include "output/print_table.h"
+#include "platform/console.h"
+
+namespace zest {
+
+namespace {
+
+constexpr Real two_pi = 6.2831853072;
+// Accumulated steps land a few units in the last place off the end point;
+// the sweep still computes a point that is meant to fall on fmax.
+constexpr Real end_tolerance = 1e-9;
+
+// The work area of one sweep: the admittances of the point and one minor,
+// used for both cofactors.
+struct SweepWork {
+    NodeAdmittance y;
+    MinorMatrix re;
+    MinorMatrix im;
+};
+
+void warn_singular(Zest& z, int columns) {
+    for (int i = 0; i < columns; ++i)
+        write_line(z.io, std::string(two_bells) + "node skipped in ckt. definition");
+}
+
+void analyse_point(Zest& z, SweepWork& w, int line, Real f, Real omega) {
+    const Settings& s = z.settings;
+    const int highnode = s.highnode;
+    const int n = highnode - 1;
+    if (lines_present(z.circuit)) build_tmat(z.circuit, highnode, omega);
+    form_admittance(z.circuit, highnode, omega, w.y);
+
+    Real nr = 0, ni = 0, dr = 0, di = 0;
+    build_minor(w.y, highnode, w.re, w.im, s.innode, s.outnode);
+    int singular = determinant(w.re, w.im, n, nr, ni);
+    if ((s.innode + s.outnode) % 2 != 0) {
+        nr = -nr;
+        ni = -ni;
+    }
+    build_minor(w.y, highnode, w.re, w.im, s.innode, s.innode);
+    singular += determinant(w.re, w.im, n, dr, di);
+    warn_singular(z, singular);
+    gain_phase(z, line, f, nr, ni, dr, di);
+}
+
+} // namespace
+
+void gain_phase(Zest& z, int line, Real f, Real nr, Real ni, Real dr, Real di) {
+    const GainPhase g = gain_phase_of(nr, ni, dr, di);
+    if (z.settings.disp)
+        plot_line(z, g.gain, g.phase, f, line);
+    else
+        print_line(z, g.gain, g.phase, f, line);
+}
+
+void sweep(Zest& z) {
+    Settings& s = z.settings;
+    s.scripting = false;
+    z.command_file.close();
+    if (s.logging) {
+        z.logfile.close();
+        s.logging = false;
+    }
+    if (s.ext) open_output_file(z);
+
+    Real f = s.fmin;
+    Real omega = two_pi * f;
+    if (s.disp)
+        plot_header(z);
+    else
+        print_header(z);
+
+    static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
+    SweepWork work;
+    const Real last = s.fmax * (1 + end_tolerance);
+    for (int line = 1; f <= last; ++line) {
+        analyse_point(z, work, line, f, omega);
+        const Real next = s.fsca ? f * s.fdel : f + s.fdel;
+        if (!(next > f)) {
+            write_line(z.io, "frequency step does not advance, sweep ended");
+            break;
+        }
+        if (line == max_sweep_rows && next <= last) {
+            write_line(z.io, "sweep ended after 32767 points");
+            break;
+        }
+        f = next;
+        omega = two_pi * f;
+        if ((line + 1) % 24 == 0) {
+            wait_ms(z.io, 3000);
+            wait_ms(z.io, 100);
+        }
+    }
+    wait_ms(z.io, 3000);
+    wait_ms(z.io, 100);
+    if (s.ext) result_file(z).close();
+}
+
+} // namespace zest

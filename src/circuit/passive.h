@@ -1,0 +1,12 @@
+// Resistor, capacitor and inductor entries (menu letters R, C, L).
+#pragma once
+
+#include "shell/zest.h"
+
+namespace zest {
+
+void enter_resistor(Zest& z);
+void enter_capacitor(Zest& z);
+void enter_inductor(Zest& z);
+
+} // namespace zest

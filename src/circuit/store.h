@@ -1,0 +1,58 @@
+// The circuit store: four node matrices and the line table. Entries only add
+// to it; clear_circuit empties it as a whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "real.h"
+#include "shell/settings.h"
+
+namespace zest {
+
+constexpr int max_node = 20;
+constexpr int node_slots = max_node + 1; // nodes 0 to 20
+constexpr int line_capacity = 20;         // line records 1 to 20
+
+// Row i, column j: the coefficient with which the voltage of node j
+// contributes to the current leaving node i.
+using NodeMatrix = std::array<std::array<Real, node_slots>, node_slots>;
+
+enum LineType : std::uint8_t { line_empty = 0, line_trans = 1, line_open = 2, line_short = 3 };
+
+struct LineRecord {
+    std::uint8_t type = line_empty;
+    NodeNumber sig_in = 0;
+    NodeNumber shld_in = 0;
+    NodeNumber sig_out = 0;
+    NodeNumber shld_out = 0;
+    Real qw_freq = 0;    // Hz at which the line is a quarter wave long
+    Real admittance = 0; // 1/Z0, siemens
+};
+
+struct Circuit {
+    NodeMatrix gmat{};
+    NodeMatrix cmat{};
+    NodeMatrix lmat{};
+    NodeMatrix tmat{};
+    // Index 0 is unused so that records are numbered 1 to 20 as the listing
+    // shows them.
+    std::array<LineRecord, line_capacity + 1> linetab{};
+    int nextline = 1;
+};
+
+// Raises highnode over the nodes in order; outnode follows when it grew.
+void raise_highnode(Settings& s, NodeNumber x, NodeNumber y);
+
+// Adds value at (a,c) and (b,d) of m, subtracts it at (a,d) and (b,c), after
+// raising highnode over a, b, c, d. Nodes must be 0 to 20.
+void stamp4(Settings& s, Real value, NodeNumber a, NodeNumber b, NodeNumber c, NodeNumber d,
+            NodeMatrix& m);
+
+// Empties the matrices and the line table; highnode and outnode back to 1.
+// Old line records beyond the end stay as they were.
+void clear_store(Circuit& c, Settings& s);
+
+bool lines_present(const Circuit& c);
+
+} // namespace zest

@@ -1,0 +1,10 @@
+// Transformer entry (menu letter T): two coupled windings in lmat.
+#pragma once
+
+#include "shell/zest.h"
+
+namespace zest {
+
+void enter_transformer(Zest& z);
+
+} // namespace zest

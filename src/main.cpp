@@ -1,0 +1,18 @@
+// ZEST: small-signal frequency-response analyser for linear circuits.
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/platform.h"
+#include "shell/main_loop.h"
+
+int main() {
+    // A closed pipe on standard output must end the program through its
+    // failure rule (code 101), not kill it.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::ios::sync_with_stdio(false);
+    std::error_code ec;
+    zest::Platform io{std::cin, std::cout, zest::stdout_is_terminal(), zest::sleep_ms,
+                      std::filesystem::current_path(ec), &std::cerr};
+    return zest::run_zest(io);
+}

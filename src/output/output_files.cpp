@@ -1,0 +1,36 @@
+#include "output/output_files.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "shell/input.h"
+
+namespace zest {
+
+namespace {
+constexpr std::size_t answer_capacity = 20;
+} // namespace
+
+TextFile& result_file(Zest& z) { return z.settings.disp ? z.plotfile : z.printfile; }
+
+void open_output_file(Zest& z) {
+    Settings& s = z.settings;
+    std::string& name = s.disp ? s.plotfile_name : s.printfile_name;
+    const std::string_view word = s.disp ? "plotfile" : "printfile";
+    TextFile& file = result_file(z);
+    for (;;) {
+        write_line(z.io, "enter " + std::string(word) + " name as XXXXXX.XXX  default = " + name);
+        write_text(z.io, "                     >> ");
+        const std::string answer = read_name(z, answer_capacity);
+        if (!answer.empty()) name = answer.substr(0, name_capacity);
+        if (file_exists(z.io.folder, name)) {
+            write_text(z.io, name + " already exists, overwrite it?  Y/N >>");
+            const char c = read_char(z, Source::keyboard);
+            if (c != 'Y' && c != 'y') continue;
+        }
+        if (file.create(z.io.folder, name)) return;
+        write_line(z.io, "cannot create " + name);
+    }
+}
+
+} // namespace zest

@@ -1,0 +1,40 @@
+#include "output/print_table.h"
+
+#include <cmath>
+
+#include "output/format.h"
+#include "output/result_writer.h"
+
+namespace zest {
+
+std::string print_heading(bool for_file) {
+    // Each heading ends two columns right of the number below it.
+    const int wide = for_file ? 12 : 16;
+    return pad_left("FREQUENCY", wide) + pad_left("GAIN V/V", wide) + pad_left("DB", 10) +
+           pad_left("PHASE", 10) + pad_left("DELAY", 12) + pad_left("PERIOD", 12);
+}
+
+std::string print_row(Real gain, Real phase, Real freq) {
+    // 14 + 2 + 14 + 2 = 32 characters so far; a full row adds
+    // 8 + 2 + 8 + 2 + 10 + 2 + 10 = 42, 74 in all.
+    std::string row = format_sci(freq, 14) + "  " + format_sci(gain, 14) + "  ";
+    if (!(gain > 0)) return row; // no logarithm: the row stops here
+    const Real db = std::log(gain) * 8.685889;
+    // The product 360 x freq first, then the phase divided by it: the delay
+    // carries the sign of the phase.
+    const Real delay = phase / (360 * freq);
+    const Real period = 1 / freq;
+    row += format_sci(db, 8) + "  " + format_sci(phase, 8) + "  " + format_sci(delay, 10) + "  " +
+           format_sci(period, 10);
+    return row;
+}
+
+void print_header(Zest& z) {
+    write_result(z, z.printfile, print_heading(false), print_heading(true));
+}
+
+void print_line(Zest& z, Real gain, Real phase, Real freq, int /*line*/) {
+    write_result(z, z.printfile, print_row(gain, phase, freq));
+}
+
+} // namespace zest

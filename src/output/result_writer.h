@@ -1,0 +1,17 @@
+// One sink for results: each line goes to the screen and, while the result
+// file is open, the same line (or its own file form) to the file. A file
+// write that fails ends the external copy with "cannot write " and the
+// name; the screen goes on.
+#pragma once
+
+#include <string_view>
+
+#include "shell/zest.h"
+
+namespace zest {
+
+void write_result(Zest& z, TextFile& file, std::string_view line);
+void write_result(Zest& z, TextFile& file, std::string_view screen_line,
+                  std::string_view file_line);
+
+} // namespace zest

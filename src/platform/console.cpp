@@ -1,0 +1,40 @@
+#include "platform/console.h"
+
+#include <ostream>
+
+#include "platform/failure.h"
+
+namespace zest {
+
+namespace {
+void check(Platform& io) {
+    if (!io.screen) throw IoFailure(code_write_failed, "cannot write to the screen");
+}
+} // namespace
+
+void write_text(Platform& io, std::string_view text) {
+    io.screen.write(text.data(), static_cast<std::streamsize>(text.size()));
+    check(io);
+}
+
+void write_line(Platform& io, std::string_view text) {
+    write_text(io, text);
+    io.screen.put('\n');
+    check(io);
+}
+
+void flush_screen(Platform& io) {
+    io.screen.flush();
+    check(io);
+}
+
+void clear_screen(Platform& io) {
+    if (io.screen_is_terminal) write_text(io, "\x1b[2J\x1b[H");
+}
+
+void wait_ms(Platform& io, int ms) {
+    flush_screen(io);
+    if (io.pause) io.pause(ms);
+}
+
+} // namespace zest

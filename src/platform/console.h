@@ -1,0 +1,22 @@
+// Console operations on the platform record. Every write is checked: a screen
+// that can no longer be written ends the program with code 101.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zest {
+
+constexpr char bell = '\a';
+constexpr std::string_view two_bells = "\a\a";
+
+void write_text(Platform& io, std::string_view text);
+void write_line(Platform& io, std::string_view text = {});
+void flush_screen(Platform& io);
+// Clears the screen, only when the screen is a terminal.
+void clear_screen(Platform& io);
+// Flushes the screen, then waits.
+void wait_ms(Platform& io, int ms);
+
+} // namespace zest

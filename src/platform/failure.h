@@ -1,0 +1,26 @@
+// Failures that end the program: a malformed number (106), a failed read
+// (100), a failed write to the screen (101). Thrown where they happen, caught
+// once by the main loop, which closes every file and returns the code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zest {
+
+constexpr int code_malformed_number = 106;
+constexpr int code_read_failed = 100;
+constexpr int code_write_failed = 101;
+
+struct IoFailure : std::runtime_error {
+    IoFailure(int failure_code, const std::string& message)
+        : std::runtime_error(message), code(failure_code) {}
+    int code;
+};
+
+// The keyboard has no more input.
+struct KeyboardEnded {};
+// The command file has no more lines.
+struct CommandFileEnded {};
+
+} // namespace zest

@@ -1,0 +1,28 @@
+// The platform seam: everything the program does to the outside world goes
+// through this record. `main` fills it with the real console, a real sleep and
+// the current directory; a test fills it with string streams, a pause that
+// only records, and a temporary folder.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+
+namespace zest {
+
+struct Platform {
+    std::istream& keyboard;
+    std::ostream& screen;
+    bool screen_is_terminal = false;
+    std::function<void(int)> pause; // milliseconds
+    std::filesystem::path folder;   // where files are opened
+    std::ostream* errors = nullptr; // where a failure goes when the screen cannot take it
+};
+
+// Whether the process's standard output is a terminal.
+bool stdout_is_terminal();
+
+// A real wait of the given number of milliseconds.
+void sleep_ms(int ms);
+
+} // namespace zest

@@ -1,0 +1,51 @@
+// Text files in the program's folder. A written file ends every line with
+// CR LF and hands each line to the operating system at once, so an interrupted
+// session keeps every line recorded so far. A read file yields lines that end
+// at CR, LF or CR LF.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zest {
+
+class TextFile {
+  public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile() { close(); }
+
+    // Creates the file `name` in `folder` empty, replacing an old one. False
+    // when it cannot be created.
+    bool create(const std::filesystem::path& folder, const std::string& name);
+    // Opens an existing regular file for reading. False when it cannot be opened.
+    bool open_read(const std::filesystem::path& folder, const std::string& name);
+
+    bool is_open() const { return file_ != nullptr; }
+    const std::string& name() const { return name_; }
+
+    // Writes text and CR LF and flushes. False when the write failed.
+    bool write_line(std::string_view text);
+
+    // The next line without its line end; nullopt at the end of the file.
+    // Sets read_failed() when the operating system reported an error.
+    std::optional<std::string> read_line();
+    bool read_failed() const { return read_failed_; }
+
+    // Closes the file, writing out what it holds. No-op when not open.
+    void close();
+
+  private:
+    std::FILE* file_ = nullptr;
+    std::string name_;
+    bool read_failed_ = false;
+};
+
+// Whether a file of that name in `folder` can be opened for reading.
+bool file_exists(const std::filesystem::path& folder, const std::string& name);
+
+} // namespace zest

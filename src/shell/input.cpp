@@ -1,0 +1,137 @@
+#include "shell/input.h"
+
+#include <charconv>
+#include <istream>
+
+#include "platform/console.h"
+#include "platform/failure.h"
+
+namespace zest {
+
+namespace {
+
+bool from_script(const Zest& z, Source from) {
+    return from == Source::current && z.settings.scripting;
+}
+
+Reader& reader_of(Zest& z, bool script) { return script ? z.script_reader : z.keyboard_reader; }
+
+// The next whole line of a source, without its line end.
+std::string next_line(Zest& z, bool script) {
+    flush_screen(z.io);
+    if (script) {
+        auto line = z.command_file.read_line();
+        if (z.command_file.read_failed())
+            throw IoFailure(code_read_failed, "cannot read " + z.settings.command_file_name);
+        if (!line) throw CommandFileEnded{};
+        return *line;
+    }
+    std::string line;
+    if (!std::getline(z.io.keyboard, line)) {
+        if (z.io.keyboard.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
+        throw KeyboardEnded{};
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+bool above_blank(char c) { return static_cast<unsigned char>(c) > 32; }
+
+std::string read_number_text(Zest& z) {
+    const bool script = z.settings.scripting;
+    Reader& r = reader_of(z, script);
+    for (;;) {
+        if (!r.in_line) {
+            r.line = next_line(z, script);
+            r.pos = 0;
+            r.in_line = true;
+        }
+        while (r.pos < r.line.size() && !above_blank(r.line[r.pos])) ++r.pos;
+        if (r.pos < r.line.size()) break;
+        r.in_line = false;
+    }
+    const std::size_t start = r.pos;
+    while (r.pos < r.line.size() && above_blank(r.line[r.pos])) ++r.pos;
+    return r.line.substr(start, r.pos - start);
+}
+
+[[noreturn]] void malformed(std::string_view text) {
+    throw IoFailure(code_malformed_number, "invalid number " + std::string(text));
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The text without a leading "+", when the rest after the one sign starts
+// with a character that `first_ok` accepts; empty otherwise.
+template <typename Pred> std::optional<std::string_view> signed_body(std::string_view text, Pred first_ok) {
+    std::string_view body = text;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+    if (body.empty() || !first_ok(body.front())) return std::nullopt;
+    if (text.front() == '+') text.remove_prefix(1);
+    return text;
+}
+
+} // namespace
+
+char read_char(Zest& z, Source from) {
+    const bool script = from_script(z, from);
+    reader_of(z, script).in_line = false;
+    const std::string line = next_line(z, script);
+    return line.empty() ? '\r' : line.front();
+}
+
+std::string read_word(Zest& z, std::size_t capacity, Source from) {
+    const bool script = from_script(z, from);
+    reader_of(z, script).in_line = false;
+    std::string line = next_line(z, script);
+    if (line.size() > capacity) line.resize(capacity);
+    return line;
+}
+
+std::string read_name(Zest& z, std::size_t capacity) {
+    std::string name = read_word(z, capacity, Source::keyboard);
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = name.find_last_not_of(" \t");
+    return name.substr(first, last - first + 1);
+}
+
+std::int16_t read_int(Zest& z) {
+    const std::string text = read_number_text(z);
+    const auto value = parse_int(text);
+    if (!value) malformed(text);
+    return *value;
+}
+
+Real read_real(Zest& z) {
+    const std::string text = read_number_text(z);
+    const auto value = parse_real(text);
+    if (!value) malformed(text);
+    return *value;
+}
+
+void skip_line(Zest& z) { reader_of(z, z.settings.scripting).in_line = false; }
+
+std::optional<std::int16_t> parse_int(std::string_view text) {
+    const auto digits = signed_body(text, is_digit);
+    if (!digits) return std::nullopt;
+    std::int16_t value = 0;
+    const char* last = digits->data() + digits->size();
+    const auto [end, ec] = std::from_chars(digits->data(), last, value);
+    if (ec != std::errc() || end != last) return std::nullopt;
+    return value;
+}
+
+std::optional<Real> parse_real(std::string_view text) {
+    // A digit or a point must follow the sign: this keeps out "inf", "nan"
+    // and a second sign, which from_chars would otherwise take.
+    const auto body = signed_body(text, [](char c) { return is_digit(c) || c == '.'; });
+    if (!body) return std::nullopt;
+    Real value = 0;
+    const char* last = body->data() + body->size();
+    const auto [end, ec] = std::from_chars(body->data(), last, value, std::chars_format::general);
+    if (ec != std::errc() || end != last) return std::nullopt;
+    return value;
+}
+
+} // namespace zest

@@ -1,0 +1,39 @@
+// Reading user input. One set of operations serves both sources, the keyboard
+// and the command file; the current source is the command file while
+// `scripting` is set. A source that has no more lines throws KeyboardEnded or
+// CommandFileEnded; a read error is failure 100, a malformed number 106.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "real.h"
+#include "shell/zest.h"
+
+namespace zest {
+
+enum class Source { keyboard, current };
+
+// The first character of the next line, the rest skipped; CR for an empty line.
+char read_char(Zest& z, Source from);
+// The first `capacity` characters of the next line, blanks included.
+std::string read_word(Zest& z, std::size_t capacity, Source from);
+// A file name from the keyboard: up to `capacity` characters of the next
+// line, without the blanks around them.
+std::string read_name(Zest& z, std::size_t capacity);
+
+// Numbers from the current source: blanks and line ends are skipped, the run
+// of characters above code 32 that follows is the number. The rest of the
+// line stays to be read until skip_line.
+std::int16_t read_int(Zest& z);
+Real read_real(Zest& z);
+void skip_line(Zest& z);
+
+// Number syntax alone: an optional sign and decimal digits that fit in 16
+// bits; the usual decimal real ("1e3", "4.7E+03", ".5", "2.").
+std::optional<std::int16_t> parse_int(std::string_view text);
+std::optional<Real> parse_real(std::string_view text);
+
+} // namespace zest

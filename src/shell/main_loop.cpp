@@ -1,0 +1,112 @@
+#include "shell/main_loop.h"
+
+#include <ostream>
+#include <string>
+
+#include "analysis/sweep.h"
+#include "circuit/store.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "shell/menu.h"
+#include "shell/script.h"
+
+namespace zest {
+
+void set_defaults(Zest& z) {
+    z.action = action_none;
+    z.settings = Settings{};
+    make_templates(z.settings);
+    write_line(z.io, "logfile generation is off" + std::string(two_bells));
+    wait_ms(z.io, 1000);
+}
+
+void welcome(Zest& z) {
+    clear_screen(z.io);
+    for (int i = 0; i < 12; ++i) write_line(z.io);
+    write_line(z.io, "                                welcome to ZEST.");
+    write_line(z.io, "             It won't do as much as SPICE would, but it's tasty");
+    wait_ms(z.io, 3000);
+    clear_screen(z.io);
+}
+
+void close_outputs(Zest& z) {
+    z.printfile.close();
+    z.plotfile.close();
+    z.logfile.close();
+    z.command_file.close();
+    z.settings.logging = false;
+    z.settings.scripting = false;
+}
+
+void clear_circuit(Zest& z) {
+    clear_store(z.circuit, z.settings);
+    z.action = action_none;
+    close_outputs(z);
+}
+
+namespace {
+
+// Reads and runs commands until one leaves an action. A command file that
+// runs out ends command-file input; what was being read is dropped.
+void read_commands(Zest& z) {
+    do {
+        try {
+            menu(z);
+        } catch (const CommandFileEnded&) {
+            z.action = action_none;
+            end_command_file(z);
+        }
+    } while (z.action == action_none);
+}
+
+// The last line of a failure, on the screen when it still takes text.
+void report_failure(Zest& z, const IoFailure& failure) {
+    const std::string line =
+        std::string(failure.what()) + " (code " + std::to_string(failure.code) + ")";
+    if (failure.code != code_write_failed) {
+        z.io.screen << line << '\n';
+        z.io.screen.flush();
+        if (z.io.screen) return;
+    }
+    if (z.io.errors) *z.io.errors << line << '\n' << std::flush;
+}
+
+} // namespace
+
+int run_zest(Platform& io) {
+    Zest z(io);
+    return run_zest(z);
+}
+
+int run_zest(Zest& z) {
+    try {
+        try {
+            set_defaults(z);
+            welcome(z);
+            for (;;) {
+                clear_circuit(z); // restart point
+                for (;;) {
+                    read_commands(z);
+                    if (z.action == action_stop) {
+                        close_outputs(z);
+                        flush_screen(z.io);
+                        return 0;
+                    }
+                    if (z.action == action_restart) break;
+                    sweep(z);
+                }
+            }
+        } catch (const KeyboardEnded&) {
+            write_line(z.io, "end of input");
+            close_outputs(z);
+            flush_screen(z.io);
+            return 0;
+        }
+    } catch (const IoFailure& failure) {
+        close_outputs(z);
+        report_failure(z, failure);
+        return failure.code;
+    }
+}
+
+} // namespace zest

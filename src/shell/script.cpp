@@ -1,0 +1,84 @@
+#include "shell/script.h"
+
+#include <array>
+#include <string>
+
+#include "output/format.h"
+#include "platform/console.h"
+#include "shell/input.h"
+
+namespace zest {
+
+void format_entry(Zest& z, int node_count, int value_count, int node1, int node2, int node3,
+                  int node4, Real value1, Real value2, Real value3, Real value4) {
+    const std::array<int, 4> nodes{node1, node2, node3, node4};
+    const std::array<Real, 4> values{value1, value2, value3, value4};
+    std::string line = " ";
+    for (int k = 0; k < 4; ++k) {
+        if (k < node_count) line += format_int(nodes[static_cast<std::size_t>(k)], 3);
+        line += ' ';
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (k < value_count) line += format_sci(values[static_cast<std::size_t>(k)], 3);
+        line += ' ';
+    }
+    z.echoline = line.substr(0, echoline_capacity);
+}
+
+namespace {
+// Asks for a file to overwrite: true for an answer starting with Y or y.
+bool overwrite_confirmed(Zest& z, const std::string& name) {
+    write_text(z.io, name + " already exists, overwrite it?  Y/N >>");
+    const char answer = read_char(z, Source::keyboard);
+    return answer == 'Y' || answer == 'y';
+}
+} // namespace
+
+void open_logfile(Zest& z) {
+    Settings& s = z.settings;
+    for (;;) {
+        write_line(z.io, "enter logfile name as XXXXXX.XXX " + s.logfile_name);
+        write_text(z.io, "                     >> ");
+        s.logfile_name = read_name(z, name_capacity);
+        if (s.logfile_name.empty()) s.logfile_name = "zest.log";
+        if (z.logfile.is_open()) {
+            z.logfile.close();
+            s.logging = false;
+        }
+        if (file_exists(z.io.folder, s.logfile_name) && !overwrite_confirmed(z, s.logfile_name))
+            continue;
+        if (!z.logfile.create(z.io.folder, s.logfile_name)) {
+            write_line(z.io, "cannot create " + s.logfile_name);
+            continue;
+        }
+        s.logging = true;
+        return;
+    }
+}
+
+void get_script(Zest& z) {
+    Settings& s = z.settings;
+    for (;;) {
+        write_line(z.io, "enter command file name and extension");
+        const std::string name = read_name(z, name_capacity);
+        if (name.empty()) return;
+        s.command_file_name = name;
+        z.command_file.close();
+        if (!z.command_file.open_read(z.io.folder, name)) {
+            write_line(z.io, "file not found");
+            continue;
+        }
+        z.script_reader = Reader{};
+        s.scripting = true;
+        return;
+    }
+}
+
+void end_command_file(Zest& z) {
+    z.command_file.close();
+    z.settings.scripting = false;
+    z.script_reader = Reader{};
+    write_line(z.io, "end of command file");
+}
+
+} // namespace zest

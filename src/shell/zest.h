@@ -1,0 +1,43 @@
+// The program's whole state: one record that `main` creates once and every
+// operation takes by reference.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "circuit/store.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+#include "shell/settings.h"
+
+namespace zest {
+
+// Reading position in one input source: the line being read and where.
+struct Reader {
+    std::string line;
+    std::size_t pos = 0;
+    bool in_line = false; // a number read stopped inside `line`
+};
+
+enum Action : std::int16_t { action_none = 0, action_stop = 1, action_analyze = 2, action_restart = 3 };
+
+constexpr std::size_t echoline_capacity = 80;
+
+struct Zest {
+    explicit Zest(Platform& platform) : io(platform) {}
+
+    Platform& io;
+    Settings settings;
+    Circuit circuit;
+    std::string echoline;
+    std::int16_t action = action_none;
+
+    Reader keyboard_reader;
+    Reader script_reader;
+    TextFile logfile;
+    TextFile printfile;
+    TextFile plotfile;
+    TextFile command_file;
+};
+
+} // namespace zest

@@ -1,0 +1,237 @@
+// Element entries: prompts, clamps and the positions they stamp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/session.h"
+
+namespace zest::testing {
+namespace {
+
+// The state after typing the given entries at the keyboard.
+SessionResult enter(const std::string& typed) { return run_session(typed + "P\n"); }
+
+TEST(Passive, resistor_stamps_its_reciprocal_with_the_magnitude_floor) {
+    struct Case {
+        const char* value;
+        Real coefficient;
+    };
+    const Case cases[] = {
+        {"1000", 1e-3},   {"0", 1 / 1e-15},     {"1e-15", 1 / 1e-15}, {"-2e-16", 1 / -1e-15},
+        {"-50", -0.02},   {"5e-16", 1 / 1e-15},
+    };
+    for (const auto& c : cases) {
+        const auto r = enter(std::string("R\n1 2 ") + c.value + "\n");
+        const auto& g = r.state->circuit.gmat;
+        EXPECT_EQ(g[1][1], c.coefficient) << c.value;
+        EXPECT_EQ(g[2][2], c.coefficient) << c.value;
+        EXPECT_EQ(g[1][2], -c.coefficient) << c.value;
+        EXPECT_EQ(g[2][1], -c.coefficient) << c.value;
+    }
+}
+
+TEST(Passive, zero_ohm_resistor_echoes_the_value_as_read) {
+    const auto r = enter("F\nz.scr\nR\n1 2 0\n");
+    EXPECT_EQ(r.file("z.scr"), crlf({"R", "   1   2    0.0E+00    ", "P"}));
+}
+
+TEST(Passive, capacitor_is_stamped_unchanged_and_inductor_with_its_floor) {
+    const auto c = enter("C\n3 0 0\n");
+    EXPECT_EQ(c.state->circuit.cmat[3][3], 0.0);
+    EXPECT_EQ(c.state->settings.highnode, 3);
+    const auto neg = enter("C\n1 0 -1e-9\n");
+    EXPECT_EQ(neg.state->circuit.cmat[1][1], -1e-9);
+    const auto l = enter("L\n2 0 1e-3\n");
+    const auto& lm = l.state->circuit.lmat;
+    EXPECT_EQ(lm[2][2], 1000.0);
+    EXPECT_EQ(lm[0][0], 1000.0);
+    EXPECT_EQ(lm[2][0], -1000.0);
+    EXPECT_EQ(lm[0][2], -1000.0);
+    EXPECT_EQ(enter("L\n1 0 0\n").state->circuit.lmat[1][1], 1 / 1e-15);
+}
+
+TEST(Passive, node_order_does_not_matter_and_trailing_text_is_ignored) {
+    const auto a = enter("R\n3 1 470\n");
+    const auto b = enter("R\n1 3 470 and more\n");
+    EXPECT_EQ(a.state->circuit.gmat, b.state->circuit.gmat);
+}
+
+TEST(Passive, prompts_are_written) {
+    const auto r = enter("R\n1 2 1\nC\n1 2 1\nL\n1 2 1\n");
+    for (const char* text :
+         {"RESISTOR \nenter nodenumber, nodenumber, resistance in ohms\n",
+          "CAPACITOR \nenter nodenumber, nodenumber, capacitance in farads\n",
+          "INDUCTOR \nenter nodenumber, nodenumber, inductance in henries\n"})
+        EXPECT_NE(r.screen.find(text), std::string::npos) << text;
+}
+
+TEST(Transformer, stamps_the_inverse_inductance_of_the_coupled_pair) {
+    const auto r = enter("T\n1 0 2 0 1 2 0.5\n");
+    const auto& l = r.state->circuit.lmat;
+    const Real d = 0.75;
+    EXPECT_DOUBLE_EQ(l[1][1], 1 / d);
+    EXPECT_DOUBLE_EQ(l[2][2], 1 / 3.0);
+    EXPECT_DOUBLE_EQ(l[1][2], -1 / 3.0);
+    EXPECT_DOUBLE_EQ(l[2][1], -1 / 3.0);
+    EXPECT_DOUBLE_EQ(l[0][0], 1 / d + 1 / 3.0 - 2 / 3.0);
+    EXPECT_NE(r.screen.find("TRANSFORMER \n"
+                            "enter: dotted primary node        undotted primary node\n"
+                            "       dotted secondary node undotted secondary node\n"
+                            "       primary ind. (hys)        sec. turns/pri. turns ( >0)\n"
+                            "       coeff. of coupling ( .0001 <= K <= .9999)\n"),
+              std::string::npos);
+}
+
+TEST(Transformer, sixteen_positions_with_four_different_nodes) {
+    const auto r = enter("T\n1 2 3 4 2 3 0.6\n");
+    const auto& l = r.state->circuit.lmat;
+    const Real d = 1 - 0.6 * 0.6;
+    const Real y11 = 1 / (d * 2), y22 = 1 / (2 * 3.0 * 3 * d), y12 = 0.6 / (2 * 3.0 * d);
+    const Real expected[4][4] = {{y11, -y11, -y12, y12},
+                                 {-y11, y11, y12, -y12},
+                                 {-y12, y12, y22, -y22},
+                                 {y12, -y12, -y22, y22}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(l[i + 1][j + 1], expected[i][j]) << i << j;
+}
+
+TEST(Transformer, clamps_in_order_and_echoes_the_values_as_read) {
+    struct Case {
+        const char* values;
+        Real lp, n, k;
+    };
+    const Case cases[] = {
+        {"1 1 1", 1, 1, 0.9999},      {"1 1 0", 1, 1, 0.0001},       {"0 1 0.5", 1e-15, 1, 0.5},
+        {"-1 -2 -0.5", 1e-15, 1e-5, 0.0001}, {"1 0 0.5", 1, 1e-5, 0.5},
+    };
+    for (const auto& c : cases) {
+        const auto r = enter(std::string("T\n1 0 2 0 ") + c.values + "\n");
+        const Real d = 1 - c.k * c.k;
+        EXPECT_DOUBLE_EQ(r.state->circuit.lmat[1][1], 1 / (d * c.lp)) << c.values;
+        EXPECT_DOUBLE_EQ(r.state->circuit.lmat[2][2], 1 / (c.lp * c.n * c.n * d)) << c.values;
+        EXPECT_DOUBLE_EQ(r.state->circuit.lmat[1][2], -c.k / (c.lp * c.n * d)) << c.values;
+    }
+    const auto logged = enter("F\nt.scr\nT\n1 0 2 0 1 1 1\n");
+    EXPECT_EQ(file_lines(logged.file("t.scr"))[1], "   1   0   2   0  1.0E+00  1.0E+00  1.0E+00  ");
+}
+
+TEST(Transformer, unit_ratio_gives_equal_windings_and_nodes_0_1_leave_highnode) {
+    const auto r = enter("T\n1 0 1 0 1 1 0.5\n");
+    EXPECT_EQ(r.state->settings.highnode, 1);
+    const auto s = enter("T\n1 0 2 0 1e-3 1 0.5\n");
+    EXPECT_DOUBLE_EQ(s.state->circuit.lmat[1][1], s.state->circuit.lmat[2][2]);
+}
+
+TEST(Active, opamp_norton_model_with_its_pole) {
+    const auto r = enter("A\n1 0 2 0 100000 75 10\n");
+    const auto& g = r.state->circuit.gmat;
+    EXPECT_EQ(g[2][2], 1 / 75.0);
+    EXPECT_EQ(g[2][1], -(1 / 75.0 * 100000));
+    EXPECT_EQ(g[0][1], 1 / 75.0 * 100000);
+    EXPECT_EQ(g[1][1], 0.0); // the input takes no current
+    EXPECT_EQ(g[1][2], 0.0);
+    EXPECT_EQ(r.state->circuit.cmat[2][2], 1 / ((6.2831853072 * 75) * 10));
+    EXPECT_NE(r.screen.find("OP-AMP \nenter: pos_in,  neg_in,  pos_out,  neg_out\n"
+                            "gain(v/v),  r_out( > 1e-6 ohms),  1st break_freq( > 1e-6  Hz)\n"),
+              std::string::npos);
+}
+
+TEST(Active, opamp_without_pole_when_either_test_fails) {
+    for (const char* values : {"1000 75 0", "1000 0 10", "1000 75 1e-6", "1000 1e-6 10"}) {
+        const auto r = enter(std::string("A\n1 0 2 0 ") + values + "\n");
+        EXPECT_EQ(r.state->circuit.cmat[2][2], 0.0) << values;
+    }
+    EXPECT_EQ(enter("A\n1 0 2 0 1000 0 10\n").state->circuit.gmat[2][2], 1 / 1e-6);
+}
+
+TEST(Active, bipolar_and_fet_models) {
+    const auto q = enter("Q\n1 0 2 100 26\n");
+    const Real gb = 1 / ((100 + 1) * 26.0);
+    const auto& g = q.state->circuit.gmat;
+    EXPECT_EQ(g[1][1], gb);
+    EXPECT_EQ(g[2][1], gb * 100);
+    EXPECT_EQ(g[2][0], -(gb * 100));
+    EXPECT_NE(q.screen.find("BIPOLAR TRANSISTOR \n"
+                            "enter: base_node,em_node,coll_node,beta,r_e (26/Ie ma)\n"),
+              std::string::npos);
+    const auto zero_beta = enter("Q\n1 0 2 0 26\n");
+    EXPECT_EQ(zero_beta.state->circuit.gmat[2][1], 1 / ((1e-6 + 1) * 26.0) * 1e-6);
+
+    const auto j = enter("J\n1 0 2 5e-3\n");
+    const auto& f = j.state->circuit.gmat;
+    EXPECT_EQ(f[2][1], 5e-3);
+    EXPECT_EQ(f[0][1], -5e-3);
+    EXPECT_EQ(f[2][0], -5e-3);
+    EXPECT_EQ(f[0][0], 5e-3);
+    EXPECT_NE(j.screen.find("FET \nenter: gate_node,source_node,drain_node,gm (mhos)\n"),
+              std::string::npos);
+}
+
+TEST(Active, fet_from_a_command_file_stamps_as_typed) {
+    const auto typed = enter("J\n1 0 2 5e-3\n");
+    const auto replay = run_session("G\nj.scr\n", {{"j.scr", "J\r\n  1 0\r\n 2 5.0E-03\r\nP\r\n"}});
+    EXPECT_EQ(typed.state->circuit.gmat, replay.state->circuit.gmat);
+}
+
+TEST(Lines, records_are_appended_with_clamps_and_raise_highnode) {
+    const auto r = enter("S\n3 0 50 1e8\nX\n1 0 4 0 0 0\nO\n2 0 -5 -1\n");
+    const Circuit& c = r.state->circuit;
+    EXPECT_EQ(c.linetab[1].type, line_short);
+    EXPECT_EQ(c.linetab[1].qw_freq, 1e8);
+    EXPECT_EQ(c.linetab[1].admittance, 1 / 50.0);
+    EXPECT_EQ(c.linetab[2].type, line_trans);
+    EXPECT_EQ(c.linetab[2].admittance, 1 / 1e-6);
+    EXPECT_EQ(c.linetab[2].qw_freq, 1e-6);
+    EXPECT_EQ(c.linetab[2].sig_out, 4);
+    EXPECT_EQ(c.linetab[3].type, line_open);
+    EXPECT_EQ(c.linetab[3].qw_freq, 1e-6);
+    EXPECT_EQ(c.linetab[4].type, line_empty);
+    EXPECT_EQ(c.nextline, 4);
+    EXPECT_EQ(r.state->settings.highnode, 4);
+    EXPECT_EQ(r.state->settings.outnode, 4);
+    for (const char* text : {"TRANS. LINE \nenter nodes for: sig_in,shld_in,sig_out,shld_out,Z0,"
+                             "1/4 wave freq.\n",
+                             "SHORTED STUB \nenter nodes for: sig_in,shld_in,Z0,1/4 wave freq.\n",
+                             "OPEN STUB \nenter nodes for: sig_in,shld_in,Z0,1/4 wave freq\n"})
+        EXPECT_NE(r.screen.find(text), std::string::npos) << text;
+}
+
+TEST(Lines, sig_in_alone_raises_highnode_and_the_echo_lists_the_numbers) {
+    const auto r = enter("F\nx.scr\nX\n5 0 1 0 50 1e6\nS\n1 0 75 2e6\n");
+    EXPECT_EQ(r.state->settings.highnode, 5);
+    EXPECT_EQ(r.state->settings.outnode, 5);
+    const auto lines = file_lines(r.file("x.scr"));
+    EXPECT_EQ(lines[1], "   5   0   1   0  5.0E+01  1.0E+06   ");
+    EXPECT_EQ(lines[3], "   1   0    7.5E+01  2.0E+06   ");
+}
+
+TEST(Lines, a_full_table_refuses_the_entry) {
+    std::string typed;
+    for (int i = 0; i < 20; ++i) typed += "S\n1 0 50 1e6\n";
+    const auto full = enter(typed);
+    EXPECT_EQ(full.state->circuit.nextline, 21);
+    EXPECT_EQ(full.screen.find("line table full"), std::string::npos);
+    const auto over = enter(typed + "O\n2 0 50 1e6\n");
+    EXPECT_NE(over.screen.find("line table full, entry ignored\a\a\n"), std::string::npos);
+    EXPECT_EQ(over.state->circuit.nextline, 21);
+    EXPECT_EQ(over.state->circuit.linetab[20].type, line_short);
+    EXPECT_EQ(over.state->settings.highnode, 1);
+}
+
+TEST(Lines, a_stub_after_a_clear_keeps_the_old_output_nodes_of_its_slot) {
+    const auto r = enter("X\n1 0 2 0 50 1e6\nB\nS\n1 0 50 1e6\n");
+    const LineRecord& rec = r.state->circuit.linetab[1];
+    EXPECT_EQ(rec.type, line_short);
+    EXPECT_EQ(rec.sig_out, 2);
+}
+
+TEST(Lines, an_unfinished_or_refused_entry_leaves_the_table_as_it_was) {
+    const auto cut = run_session("G\nx.scr\nP\n", {{"x.scr", "X\r\n1 0 2 0 50\r\n"}});
+    EXPECT_EQ(cut.state->circuit.linetab[1].type, line_empty);
+    EXPECT_EQ(cut.state->circuit.nextline, 1);
+    const auto refused = enter("X\n1 0 22 0 50 1e6\n");
+    EXPECT_EQ(refused.state->circuit.linetab[1].type, line_empty);
+}
+
+} // namespace
+} // namespace zest::testing

@@ -1,0 +1,87 @@
+#include "support/session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "shell/main_loop.h"
+
+namespace zest::testing {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zest-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string SessionResult::file(const std::string& name) const {
+    std::ifstream in(folder->path() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool SessionResult::has_file(const std::string& name) const {
+    return std::filesystem::exists(folder->path() / name);
+}
+
+std::string SessionResult::screen_after(std::string_view marker) const {
+    const auto at = screen.rfind(marker);
+    return at == std::string::npos ? screen : screen.substr(at + marker.size());
+}
+
+SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard) {
+    SessionResult r;
+    r.folder = std::move(folder);
+    r.keyboard = std::make_unique<std::istringstream>(std::string(keyboard));
+    r.screen_stream = std::make_unique<std::ostringstream>();
+    auto* pauses = &r.pauses;
+    r.platform = std::make_unique<Platform>(Platform{
+        *r.keyboard, *r.screen_stream, false, [pauses](int ms) { pauses->push_back(ms); },
+        r.folder->path(), nullptr});
+    r.state = std::make_unique<Zest>(*r.platform);
+    r.status = run_zest(*r.state);
+    r.screen = r.screen_stream->str();
+    return r;
+}
+
+SessionResult run_session(std::string_view keyboard, const FileMap& files) {
+    auto folder = std::make_shared<TempFolder>();
+    for (const auto& [name, content] : files) {
+        std::ofstream out(folder->path() / name, std::ios::binary);
+        out << content;
+    }
+    return run_session_in(std::move(folder), keyboard);
+}
+
+namespace {
+std::vector<std::string> split(const std::string& text, std::string_view end) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = text.find(end, start);
+        if (at == std::string::npos) break;
+        lines.push_back(text.substr(start, at - start));
+        start = at + end.size();
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+} // namespace
+
+std::vector<std::string> screen_lines(const std::string& text) { return split(text, "\n"); }
+std::vector<std::string> file_lines(const std::string& text) { return split(text, "\r\n"); }
+
+std::string crlf(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (const auto line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+} // namespace zest::testing
