@@ -1,21 +1,25 @@
 #include "shell/settings.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace zest {
 
 void make_templates(Settings& s) {
-    s.gridline = "|";
-    s.dotline = "|";
     s.tick = s.plotwidth / 10;
     // A negative tick draws as 0: the strip is "|" and ten "+".
-    const int fill = s.tick > 0 ? s.tick - 1 : 0;
+    const std::size_t fill = s.tick > 0 ? static_cast<std::size_t>(s.tick - 1) : 0;
+    std::string grid(1, '|');
+    std::string dots(1, '|');
     for (int g = 0; g < 10; ++g) {
-        s.gridline.append(static_cast<std::size_t>(fill), '-');
-        s.dotline.append(static_cast<std::size_t>(fill), '.');
-        s.gridline += '+';
-        s.dotline += '+';
+        grid.append(fill, '-');
+        dots.append(fill, '.');
+        grid += '+';
+        dots += '+';
     }
+    s.gridline = std::move(grid);
+    s.dotline = std::move(dots);
 }
 
 void apply_fdel_rule(Settings& s) {

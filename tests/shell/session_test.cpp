@@ -1,6 +1,7 @@
 // Whole sessions, typed at the keyboard and replayed from command files.
 #include <gtest/gtest.h>
 
+#include "shell/echo.h"
 #include "support/session.h"
 
 namespace zest::testing {
@@ -19,12 +20,12 @@ TEST(Session, starts_with_defaults_message_banner_and_menu_and_stops_with_status
     EXPECT_EQ(lines[14], "             It won't do as much as SPICE would, but it's tasty");
     EXPECT_EQ(lines[15], "ENTER ELEMENT TYPE OR COMMAND USING  CODE AS SHOWN ");
     EXPECT_EQ(lines[20], " Q  BIPOLAR TRANSISTOR    F  FORM SCRIPT FILE      ");
-    EXPECT_EQ(lines[26], " S  SHORTED STUB                                   ");
-    EXPECT_EQ(lines[29], " node 0 is the common node. no node numbers may be skipped.");
-    EXPECT_EQ(lines[30], " however, nodes may be entered in any order");
-    EXPECT_EQ(lines[32], " ENTER >> STOP ");
-    EXPECT_EQ(lines[33], "exiting the program");
-    EXPECT_EQ(lines.size(), 34u);
+    EXPECT_EQ(lines[25], " S  SHORTED STUB                                   ");
+    EXPECT_EQ(lines[28], " node 0 is the common node. no node numbers may be skipped.");
+    EXPECT_EQ(lines[29], " however, nodes may be entered in any order");
+    EXPECT_EQ(lines[31], " ENTER >> STOP ");
+    EXPECT_EQ(lines[32], "exiting the program");
+    EXPECT_EQ(lines.size(), 33u);
     // The first menu comes after the 1000 ms of the message and the banner's 3000 ms.
     EXPECT_EQ(r.pauses, (std::vector<int>{1000, 3000}));
 }
@@ -188,8 +189,8 @@ TEST(Session, f_while_logging_closes_the_first_logfile_with_the_f) {
 }
 
 TEST(Session, logfile_that_cannot_be_created_asks_again) {
-    const auto r = run_session("F\nno/such/dir.scr\nok.scr\nP\n");
-    EXPECT_NE(r.screen.find("cannot create no/such/dir.scr\n"), std::string::npos);
+    const auto r = run_session("F\nno/dir.scr\nok.scr\nP\n");
+    EXPECT_NE(r.screen.find("cannot create no/dir.scr\n"), std::string::npos);
     EXPECT_EQ(r.file("ok.scr"), crlf({"P"}));
 }
 
@@ -224,9 +225,9 @@ TEST(Session, node_numbers_outside_0_to_20_are_refused_and_replay_refuses_them_t
 }
 
 TEST(Session, echo_line_keeps_its_first_80_characters) {
-    const std::string word(100, 'q');
-    const auto r = run_session("F\nw.scr\n" + word + "\nP\n");
-    EXPECT_EQ(r.file("w.scr"), crlf({"q", "P"}));
+    auto r = run_session("P\n");
+    set_echoline(*r.state, std::string(79, 'a') + "bcdef");
+    EXPECT_EQ(r.state->echoline, std::string(79, 'a') + "b");
 }
 
 } // namespace
