@@ -106,6 +106,48 @@ TEST(SusceptanceBuildTmat, open_stub_at_quarter_wave_is_nearly_short) {
     EXPECT_NEAR(c.tmat[1][1], -y0 * 1e6, y0 * 1e6 * 1e-9);
 }
 
+TEST(SusceptanceBuildTmat, stubs_give_their_input_susceptance_between_signal_and_shield) {
+    // theta = (pi/2) f/qw_freq; an open stub is Y0*tan(theta), a shorted one
+    // -Y0*cot(theta). Near a quarter wave the cosine floor of +-1e-6 decides,
+    // with the sign of the computed cosine.
+    const Real y0 = 1 / 75.0;
+    const Real qw = 1e6;
+    struct Case {
+        const char* what;
+        LineType type;
+        Real omega;
+        Real expected; // tmat[sig][sig]
+        Real tolerance;
+    };
+    const Real below_quarter = 4 * qw * (1.5707963267948966 - 1e-9); // cos about +1e-9
+    // The exact 2*pi here, so that the eighths fall on pi/4 and 3*pi/4.
+    const Real exact_two_pi = 2 * 3.141592653589793;
+    const Case cases[] = {
+        {"open stub at an eighth wave", line_open, exact_two_pi * 0.5e6, y0, 1e-15},
+        {"shorted stub at an eighth wave", line_short, exact_two_pi * 0.5e6, -y0, 1e-15},
+        {"open stub at three eighths", line_open, exact_two_pi * 1.5e6, -y0, 1e-15},
+        {"shorted stub at three eighths", line_short, exact_two_pi * 1.5e6, y0, 1e-15},
+        {"open stub just below a quarter wave", line_open, below_quarter,
+         y0 * std::sin(below_quarter / (4 * qw)) / 1e-6, 1e-6},
+        {"shorted stub just below a quarter wave", line_short, below_quarter,
+         -y0 / (std::sin(below_quarter / (4 * qw)) / 1e-6), 1e-18},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Signal on node 3, shield on node 2: the common node is not involved.
+        Circuit c = with_lines({make_stub(k.type, 3, 2, qw, y0)});
+        build_tmat(c, 3, k.omega);
+        EXPECT_NEAR(c.tmat[3][3], k.expected, k.tolerance);
+        EXPECT_EQ(c.tmat[2][2], c.tmat[3][3]);
+        EXPECT_EQ(c.tmat[2][3], -c.tmat[3][3]);
+        EXPECT_EQ(c.tmat[3][2], -c.tmat[3][3]);
+        for (int i = 0; i <= 3; ++i) {
+            EXPECT_EQ(c.tmat[0][i], 0.0) << i;
+            EXPECT_EQ(c.tmat[1][i], 0.0) << i;
+        }
+    }
+}
+
 TEST(SusceptanceBuildTmat, far_below_quarter_wave_the_sine_is_floored) {
     const Real y0 = 0.02;
     const Real omega = 0.04; // theta = 0.04 / 4e6 = 1e-8

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/store.h"
 #include "platform/platform.h"
+#include "shell/main_loop.h"
 #include "shell/settings.h"
 #include "shell/zest.h"
+#include "support/session.h"
 
 namespace {
 
@@ -135,6 +138,98 @@ TEST(DumpCircuit, full_line_table_ends_with_record_20) {
         EXPECT_EQ(rows.back(),
                   " 20    trans        1        0        2        0  2.00000E-02  1.000000000E+06");
         for (const std::string& row : rows) EXPECT_EQ(row.find("empty"), std::string::npos);
+    }
+}
+
+// What D showed in a typed session, and the pauses with the length of the
+// screen at each.
+struct DumpSession {
+    std::vector<std::string> listing; // from the DUMP line to the menu after it
+    std::vector<std::pair<int, std::size_t>> pauses;
+    std::size_t listing_end = 0; // screen length at the end of the listing
+    zest::Circuit circuit;
+};
+
+DumpSession run_dump(const std::string& typed) {
+    zest::testing::TempFolder folder;
+    std::istringstream kbd(typed);
+    std::ostringstream screen;
+    DumpSession d;
+    zest::Platform io{
+        kbd,           screen,
+        false,         [&](int ms) { d.pauses.emplace_back(ms, screen.str().size()); },
+        folder.path(), nullptr};
+    zest::Zest z(io);
+    EXPECT_EQ(zest::run_zest(z), 0);
+    d.circuit = z.circuit;
+    const std::string text = screen.str();
+    const auto start = text.find("DUMP     highnode");
+    if (start == std::string::npos) return d; // no D in this session
+    d.listing_end = text.find("ENTER ELEMENT TYPE", start);
+    d.listing = zest::testing::screen_lines(text.substr(start, d.listing_end - start));
+    return d;
+}
+
+std::vector<std::string> zero_matrix_lines(int highnode) {
+    std::vector<std::string> lines;
+    for (int i = 0; i <= highnode; ++i)
+        for (int j = 0; j <= highnode; ++j)
+            lines.push_back(std::string(4, ' ') + std::to_string(i) + std::string(4, ' ') +
+                            std::to_string(j) + zeros); // nodes below 10
+    return lines;
+}
+
+std::vector<std::string> listing(int highnode, std::vector<std::string> matrix_lines,
+                                 const std::vector<std::string>& line_rows) {
+    std::vector<std::string> lines = {"DUMP     highnode  =  " + std::to_string(highnode), "",
+                                      matrix_heading};
+    lines.insert(lines.end(), matrix_lines.begin(), matrix_lines.end());
+    lines.push_back(line_heading);
+    lines.insert(lines.end(), line_rows.begin(), line_rows.end());
+    return lines;
+}
+
+TEST(DumpSession, listings_of_entered_circuits_then_the_menu_pause) {
+    struct Case {
+        const char* what;
+        const char* typed; // entries before D
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> resistor = zero_matrix_lines(1);
+    resistor[0] = "    0    0   1.0000000E-03   0.0000000E+00   0.0000000E+00";
+    resistor[1] = "    0    1  -1.0000000E-03   0.0000000E+00   0.0000000E+00";
+    resistor[2] = "    1    0  -1.0000000E-03   0.0000000E+00   0.0000000E+00";
+    resistor[3] = "    1    1   1.0000000E-03   0.0000000E+00   0.0000000E+00";
+    const Case cases[] = {
+        {"empty circuit after a restart", "R\n1 3 1000\nX\n1 0 2 0 50 1e6\nB\n",
+         listing(1, zero_matrix_lines(1), {"  1    empty"})},
+        {"1 kohm between nodes 0 and 1", "R\n0 1 1000\n", listing(1, resistor, {"  1    empty"})},
+        {"a transmission line and its end record", "X\n1 0 2 0 50 1e6\n",
+         listing(2, zero_matrix_lines(2),
+                 {"  1    trans        1        0        2        0  2.00000E-02  1.000000000E+06",
+                  "  2    empty"})},
+        {"a stub in the slot of a discarded line shows its old output nodes",
+         "X\n1 0 2 3 50 1e6\nB\nS\n1 0 75 2e6\n",
+         listing(1, zero_matrix_lines(1),
+                 {"  1    short        1        0        2        3  1.33333E-02  2.000000000E+06",
+                  "  2    empty"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DumpSession d = run_dump(std::string(c.typed) + "D\nP\n");
+        EXPECT_EQ(d.listing, c.expected);
+        // Start-up message and banner, then 3000 and 100 ms once the listing
+        // is on the screen and before the menu comes back.
+        ASSERT_EQ(d.pauses.size(), 4u);
+        EXPECT_EQ(d.pauses[0].first, 1000);
+        EXPECT_EQ(d.pauses[1].first, 3000);
+        EXPECT_EQ(d.pauses[2], std::make_pair(3000, d.listing_end));
+        EXPECT_EQ(d.pauses[3], std::make_pair(100, d.listing_end));
+        // The listing changes nothing.
+        const DumpSession without = run_dump(std::string(c.typed) + "P\n");
+        EXPECT_EQ(d.circuit.gmat, without.circuit.gmat);
+        EXPECT_EQ(d.circuit.linetab[1].type, without.circuit.linetab[1].type);
+        EXPECT_EQ(d.circuit.nextline, without.circuit.nextline);
     }
 }
 
