@@ -1,5 +1,7 @@
 #include "analysis/sweep.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "analysis/determinant.h"
@@ -81,7 +83,9 @@ void sweep(Zest& z) {
 
     static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
     SweepWork work;
-    const Real last = s.fmax * (1 + end_tolerance);
+    // Capped at the largest finite value: for an fmax near it the tolerance
+    // would overflow, and a step past it would sweep an infinite frequency.
+    const Real last = std::min(s.fmax * (1 + end_tolerance), std::numeric_limits<Real>::max());
     for (int line = 1; f <= last; ++line) {
         analyse_point(z, work, line, f, omega);
         const Real next = s.fsca ? f * s.fdel : f + s.fdel;
