@@ -1,0 +1,453 @@
+#include "oracle/oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <numbers>
+#include <sstream>
+
+#include "analysis/determinant.h"
+#include "analysis/gain_phase.h"
+#include "analysis/line_susceptance.h"
+#include "support/session.h"
+
+namespace zest::oracle {
+
+namespace {
+
+// The sweep's own 2 pi, so that the points are the sweep's points bit for bit.
+constexpr Real sweep_two_pi = 6.2831853072;
+constexpr Real sweep_end_tolerance = 1e-9;
+constexpr Real trig_floor = 1e-6;
+
+std::string number(Real x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return text;
+}
+
+struct Counts {
+    std::size_t nodes;
+    std::size_t values;
+};
+
+// How many numbers each entry reads.
+Counts counts_of(char kind) {
+    switch (kind) {
+    case 'R':
+    case 'C':
+    case 'L':
+        return {2, 1};
+    case 'T':
+    case 'A':
+        return {4, 3};
+    case 'Q':
+        return {3, 2};
+    case 'J':
+        return {3, 1};
+    case 'X':
+        return {4, 2};
+    case 'S':
+    case 'O':
+        return {2, 2};
+    default:
+        return {0, 0};
+    }
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A MODIFY DEFAULTS word as the dialogue matches it: letters and digits of
+// its first four characters, lower case.
+std::string keyword(const std::string& line) {
+    std::string k;
+    for (const char c : line.substr(0, 4)) {
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(l))) k += l;
+    }
+    return k;
+}
+
+// The values the device models are written for; an entry moves anything
+// outside them to a floor, which the netlist does not copy.
+void expect_within_model(const Element& e) {
+    const auto& v = e.values;
+    switch (e.kind) {
+    case 'R':
+    case 'L':
+        EXPECT_GE(std::fabs(v[0]), 1e-15) << e.kind;
+        break;
+    case 'T':
+        EXPECT_TRUE(v[0] >= 1e-15 && v[1] >= 1e-5 && v[2] >= 1e-4 && v[2] <= 0.9999) << "T";
+        break;
+    case 'A':
+        EXPECT_TRUE(v[1] > 1e-6 && v[2] > 1e-6) << "A";
+        break;
+    case 'Q':
+        EXPECT_TRUE(v[0] >= 1e-6 && v[1] >= 1e-6) << "Q";
+        break;
+    case 'X':
+    case 'S':
+    case 'O':
+        EXPECT_TRUE(v[0] >= 1e-6 && v[1] >= 1e-6) << e.kind;
+        break;
+    default:
+        break;
+    }
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs program with the arguments in `folder`, standard output and error to
+// `log_name` there; no shell is involved. Returns the exit status (-1 when it
+// could not be started or did not exit normally).
+int run_in(const std::filesystem::path& folder, const std::string& program,
+           const std::vector<std::string>& args, const std::string& log_name) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string log_path = (folder / log_name).string();
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) ::_exit(126);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::close(fd);
+        const int null_in = ::open("/dev/null", O_RDONLY);
+        if (null_in >= 0) ::dup2(null_in, 0);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+std::string typed_entries(const Netlist& elements) {
+    std::string keys;
+    for (const auto& e : elements) {
+        keys += e.kind;
+        keys += '\n';
+        std::string line;
+        for (const int n : e.nodes) line += ' ' + std::to_string(n);
+        for (const Real v : e.values) line += ' ' + number(v);
+        keys += line;
+        keys += '\n';
+    }
+    return keys;
+}
+
+Netlist elements_of_command_file(const std::string& text) {
+    const auto lines = text_lines(text);
+    Netlist elements;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(lines[i][0])));
+        if (kind == 'N') break;
+        if (kind == 'M') {
+            while (++i < lines.size()) {
+                const auto k = keyword(lines[i]);
+                if (k.size() >= 2 && std::string("none").starts_with(k)) break;
+            }
+            continue;
+        }
+        const Counts n = counts_of(kind);
+        if (n.nodes == 0) continue;
+        Element e;
+        e.kind = kind;
+        std::vector<Real> numbers;
+        while (numbers.size() < n.nodes + n.values && ++i < lines.size()) {
+            std::istringstream in(lines[i]);
+            std::string token;
+            while (numbers.size() < n.nodes + n.values && in >> token)
+                numbers.push_back(std::strtod(token.c_str(), nullptr));
+        }
+        EXPECT_EQ(numbers.size(), n.nodes + n.values) << "entry " << kind << " cut short";
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            if (k < n.nodes)
+                e.nodes.push_back(static_cast<int>(numbers[k]));
+            else
+                e.values.push_back(numbers[k]);
+        }
+        elements.push_back(e);
+    }
+    return elements;
+}
+
+std::vector<Real> sweep_frequencies(const Settings& s) {
+    std::vector<Real> fs;
+    const Real last = s.fmax * (1 + sweep_end_tolerance);
+    for (Real f = s.fmin; f <= last && fs.size() < 32767;) {
+        fs.push_back(f);
+        const Real next = s.fsca ? f * s.fdel : f + s.fdel;
+        if (!(next > f)) break;
+        f = next;
+    }
+    return fs;
+}
+
+std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequencies,
+                               int* singular_columns) {
+    const Settings& s = z.settings;
+    const int highnode = s.highnode;
+    auto circuit = std::make_unique<Circuit>(z.circuit);
+    auto y = std::make_unique<NodeAdmittance>();
+    auto re = std::make_unique<MinorMatrix>();
+    auto im = std::make_unique<MinorMatrix>();
+    int singular = 0;
+    std::vector<Point> points;
+    for (const Real f : frequencies) {
+        const Real omega = sweep_two_pi * f;
+        if (lines_present(*circuit)) build_tmat(*circuit, highnode, omega);
+        form_admittance(*circuit, highnode, omega, *y);
+        Real nr = 0, ni = 0, dr = 0, di = 0;
+        build_minor(*y, highnode, *re, *im, s.innode, s.outnode);
+        singular += determinant(*re, *im, highnode - 1, nr, ni);
+        if ((s.innode + s.outnode) % 2 != 0) {
+            nr = -nr;
+            ni = -ni;
+        }
+        build_minor(*y, highnode, *re, *im, s.innode, s.innode);
+        singular += determinant(*re, *im, highnode - 1, dr, di);
+        const GainPhase g = gain_phase_of(nr, ni, dr, di);
+        points.push_back({f, g.gain, g.phase});
+    }
+    if (singular_columns) *singular_columns = singular;
+    return points;
+}
+
+bool line_floor_acts(const Circuit& c, Real f) {
+    const Real omega = sweep_two_pi * f;
+    for (int k = 1; k <= line_capacity && c.linetab[k].type != line_empty; ++k) {
+        const Real theta = omega / (4 * c.linetab[k].qw_freq);
+        if (std::fabs(std::cos(theta)) < trig_floor || std::fabs(std::sin(theta)) < trig_floor)
+            return true;
+    }
+    return false;
+}
+
+std::string ngspice_program() {
+    if (const char* chosen = std::getenv("ZEST_NGSPICE"))
+        return ::access(chosen, X_OK) == 0 ? std::string(chosen) : std::string();
+    if (const char* path = std::getenv("PATH")) {
+        std::istringstream dirs(path);
+        std::string dir;
+        while (std::getline(dirs, dir, ':')) {
+            if (dir.empty()) continue;
+            const auto candidate = std::filesystem::path(dir) / "ngspice";
+            if (std::filesystem::is_regular_file(candidate) &&
+                ::access(candidate.c_str(), X_OK) == 0)
+                return candidate.string();
+        }
+    }
+    if (::access("/usr/bin/ngspice", X_OK) == 0) return "/usr/bin/ngspice";
+    return {};
+}
+
+std::string spice_netlist(const Netlist& elements, int innode, int outnode,
+                          const std::vector<Real>& frequencies, const std::string& data_file) {
+    std::ostringstream n;
+    n << "* circuit checked against the program\n";
+    n << "vin " << innode << " 0 dc 0 ac 1\n";
+    int k = 0;
+    for (const auto& e : elements) {
+        ++k;
+        expect_within_model(e);
+        const auto& p = e.nodes;
+        const auto& v = e.values;
+        const std::string id = std::to_string(k);
+        switch (e.kind) {
+        case 'R':
+        case 'C':
+        case 'L':
+            n << e.kind << id << ' ' << p[0] << ' ' << p[1] << ' ' << number(v[0]) << '\n';
+            break;
+        case 'T': {
+            // Coupled windings: dots on the first node of each; secondary n^2 Lp.
+            const Real lp = v[0], turns = v[1], coupling = v[2];
+            n << "lp" << id << ' ' << p[0] << ' ' << p[1] << ' ' << number(lp) << '\n';
+            n << "ls" << id << ' ' << p[2] << ' ' << p[3] << ' ' << number(turns * turns * lp)
+              << '\n';
+            n << "k" << id << " lp" << id << " ls" << id << ' ' << number(coupling) << '\n';
+            break;
+        }
+        case 'A': {
+            // Norton output: r_out, a current gain/r_out * v(i+, i-) into o+,
+            // and the capacitance that puts the pole at break_freq.
+            const Real gain = v[0], r_out = v[1], brk = v[2];
+            n << "r" << id << ' ' << p[2] << ' ' << p[3] << ' ' << number(r_out) << '\n';
+            n << "g" << id << ' ' << p[3] << ' ' << p[2] << ' ' << p[0] << ' ' << p[1] << ' '
+              << number(gain / r_out) << '\n';
+            n << "c" << id << ' ' << p[2] << ' ' << p[3] << ' '
+              << number(1 / (2 * std::numbers::pi * r_out * brk)) << '\n';
+            break;
+        }
+        case 'Q': {
+            // Base-emitter (beta + 1) r_e; collector current beta/((beta + 1) r_e) v(b, e).
+            const Real beta = v[0], r_e = v[1];
+            n << "r" << id << ' ' << p[0] << ' ' << p[1] << ' ' << number((beta + 1) * r_e) << '\n';
+            n << "g" << id << ' ' << p[2] << ' ' << p[1] << ' ' << p[0] << ' ' << p[1] << ' '
+              << number(beta / ((beta + 1) * r_e)) << '\n';
+            break;
+        }
+        case 'J':
+            n << "g" << id << ' ' << p[2] << ' ' << p[1] << ' ' << p[0] << ' ' << p[1] << ' '
+              << number(v[0]) << '\n';
+            break;
+        case 'X':
+        case 'S':
+        case 'O': {
+            // Lossless lines, a quarter wave long at v[1]: delay 1/(4 qw).
+            const std::string far_sig = e.kind == 'X'   ? std::to_string(p[2])
+                                        : e.kind == 'S' ? std::to_string(p[1])
+                                                        : "far" + id;
+            const std::string far_shld =
+                e.kind == 'X' ? std::to_string(p[3]) : std::to_string(p[1]);
+            n << "t" << id << ' ' << p[0] << ' ' << p[1] << ' ' << far_sig << ' ' << far_shld
+              << " z0=" << number(v[0]) << " td=" << number(1 / (4 * v[1])) << '\n';
+            break;
+        }
+        default:
+            ADD_FAILURE() << "no model for element " << e.kind;
+        }
+    }
+    n << ".options noopac\n";
+    n << ".control\n";
+    n << "set wr_singlescale\n";
+    n << "option numdgt=16\n";
+    n << "set appendwrite\n";
+    for (const Real f : frequencies) {
+        n << "ac lin 1 " << number(f) << ' ' << number(f) << '\n';
+        n << "wrdata " << data_file << " v(" << outnode << ") v(" << innode << ")\n";
+    }
+    n << "quit 0\n";
+    n << ".endc\n";
+    n << ".end\n";
+    return n.str();
+}
+
+std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outnode,
+                                  const std::vector<Real>& frequencies, std::string* log) {
+    std::vector<Point> points;
+    const std::string program = ngspice_program();
+    if (program.empty()) {
+        ADD_FAILURE() << "ngspice is missing: install it (apt-get install ngspice) to check "
+                         "results against it";
+        return points;
+    }
+    testing::TempFolder folder;
+    const std::string netlist = spice_netlist(elements, innode, outnode, frequencies, "data.txt");
+    write_file(folder.path() / "circuit.cir", netlist);
+    const int status = run_in(folder.path(), program, {"ngspice", "-b", "circuit.cir"}, "log.txt");
+    const std::string output = read_file(folder.path() / "log.txt");
+    if (log) *log = output;
+    if (status != 0) {
+        ADD_FAILURE() << "ngspice ended with status " << status << "\n"
+                      << output << "\n"
+                      << netlist;
+        return points;
+    }
+    std::istringstream data(read_file(folder.path() / "data.txt"));
+    std::string line;
+    while (std::getline(data, line)) {
+        std::istringstream row(line);
+        Real f = 0, out_re = 0, out_im = 0, in_re = 0, in_im = 0;
+        if (!(row >> f >> out_re >> out_im >> in_re >> in_im)) continue;
+        // v(out)/v(in) in real arithmetic.
+        const Real d = in_re * in_re + in_im * in_im;
+        const Real re = (out_re * in_re + out_im * in_im) / d;
+        const Real im = (out_im * in_re - out_re * in_im) / d;
+        points.push_back({f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi});
+    }
+    if (points.size() != frequencies.size())
+        ADD_FAILURE() << "ngspice gave " << points.size() << " points for " << frequencies.size()
+                      << "\n"
+                      << output << "\n"
+                      << netlist;
+    return points;
+}
+
+Real phase_difference(Real a, Real b) {
+    Real d = std::fmod(a - b, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+
+Agreement compare_points(const std::string& name, const std::vector<Point>& ours,
+                         const std::vector<Point>& spice, const Circuit* skip_floors) {
+    Agreement a;
+    EXPECT_EQ(ours.size(), spice.size()) << name;
+    for (std::size_t i = 0; i < ours.size() && i < spice.size(); ++i) {
+        const Point& p = ours[i];
+        const Point& q = spice[i];
+        EXPECT_NEAR(q.f, p.f, 1e-12 * p.f) << name << ": ngspice ran another frequency";
+        const Real gain_error = std::fabs(p.gain - q.gain) / (q.gain > 0 ? q.gain : 1);
+        const Real phase_error = std::fabs(phase_difference(p.phase, q.phase));
+        if (skip_floors && line_floor_acts(*skip_floors, p.f)) {
+            a.excluded.push_back(p.f);
+            a.worst_floor_gain = std::max(a.worst_floor_gain, gain_error);
+            a.worst_floor_phase = std::max(a.worst_floor_phase, phase_error);
+            continue;
+        }
+        EXPECT_LE(gain_error, gain_tolerance)
+            << name << " at " << p.f << " Hz: gain " << p.gain << " against ngspice " << q.gain;
+        EXPECT_LE(phase_error, phase_tolerance)
+            << name << " at " << p.f << " Hz: phase " << p.phase << " against ngspice " << q.phase;
+        a.worst_gain = std::max(a.worst_gain, gain_error);
+        a.worst_phase = std::max(a.worst_phase, phase_error);
+        ++a.compared;
+    }
+    std::cout << "[oracle] " << name << ": " << a.compared << " points, worst gain " << a.worst_gain
+              << " relative, worst phase " << a.worst_phase << " degrees";
+    if (!a.excluded.empty()) {
+        std::cout << ", line floor at";
+        for (const Real f : a.excluded) std::cout << ' ' << f;
+        std::cout << " Hz (there " << a.worst_floor_gain << " relative, " << a.worst_floor_phase
+                  << " degrees)";
+    }
+    std::cout << '\n';
+    return a;
+}
+
+} // namespace zest::oracle
