@@ -1,5 +1,6 @@
 #include "analysis/determinant.h"
 
+#include <array>
 #include <cmath>
 
 namespace zest {
@@ -50,12 +51,29 @@ void build_minor(const NodeAdmittance& y, int highnode, MinorMatrix& re, MinorMa
     }
 }
 
-void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
+namespace {
+
+// The rows below the pivot that the elimination of one column reduces, in
+// increasing order.
+struct RowsToReduce {
+    std::array<int, minor_capacity> row{};
+    int count = 0;
+};
+
+// pivot_rows, which on its way through column k also lists the rows whose
+// entry there is not negligible: the same test, on the same sums, that the
+// elimination would make row by row.
+void pivot_and_list(MinorMatrix& re, MinorMatrix& im, int n, int k, RowsToReduce& rows) {
     int best = k;
-    Real bestsize = entry_size(re, im, k, k);
-    // Strictly greater: of rows of equal size the first keeps the place.
+    const Real own_size = entry_size(re, im, k, k);
+    Real bestsize = own_size;
+    rows.count = 0;
     for (int i = k + 1; i <= n; ++i) {
         const Real size = entry_size(re, im, i, k);
+        // A NaN is not negligible: its row is reduced, as the test is written.
+        rows.row[static_cast<std::size_t>(rows.count)] = i;
+        rows.count += !(size <= negligible) ? 1 : 0;
+        // Strictly greater: of rows of equal size the first keeps the place.
         if (size > bestsize) {
             bestsize = size;
             best = i;
@@ -72,12 +90,30 @@ void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
         im[k][c] = -im[best][c];
         im[best][c] = old_im;
     }
+    // Row best now holds the old row k, whose size is own_size: when that is
+    // negligible, row best comes off the list.
+    if (own_size <= negligible) {
+        int kept = 0;
+        for (int r = 0; r < rows.count; ++r) {
+            const int i = rows.row[static_cast<std::size_t>(r)];
+            if (i != best) rows.row[static_cast<std::size_t>(kept++)] = i;
+        }
+        rows.count = kept;
+    }
+}
+
+} // namespace
+
+void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
+    RowsToReduce rows;
+    pivot_and_list(re, im, n, k, rows);
 }
 
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
     int singular = 0;
+    RowsToReduce rows;
     for (int k = 1; k <= n - 1; ++k) {
-        pivot_rows(re, im, n, k);
+        pivot_and_list(re, im, n, k, rows);
         const Real pr = re[k][k];
         const Real pi = im[k][k];
         const Real d = pr * pr + pi * pi;
@@ -85,10 +121,12 @@ int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
             ++singular;
             continue;
         }
-        for (int i = k + 1; i <= n; ++i) {
+        // A row whose entry in column k has |re| + |im| <= 1e-30 stays
+        // unchanged; the others were listed while the pivot was chosen.
+        for (int r = 0; r < rows.count; ++r) {
+            const int i = rows.row[static_cast<std::size_t>(r)];
             const Real ar = re[i][k];
             const Real ai = im[i][k];
-            if (std::fabs(ar) + std::fabs(ai) <= negligible) continue;
             // m = -(ar + j*ai)/p, written out as the pivot's conjugate over d.
             const Real mr = -(pi * ai + pr * ar) / d;
             const Real mi = (pi * ar - pr * ai) / d;
