@@ -48,7 +48,7 @@ std::optional<std::string> TextFile::read_line() {
         return std::nullopt;
     }
     while (c != EOF && c != '\r' && c != '\n') {
-        line += static_cast<char>(c);
+        if (line.size() < max_line_length) line += static_cast<char>(c);
         c = std::getc(file_);
     }
     if (c == '\r') {

@@ -12,6 +12,12 @@
 
 namespace zest {
 
+// The most of one input line that is kept; the rest of a longer line is read
+// and dropped. Every line the program writes, and any line a person types, is
+// far shorter; the bound only keeps a file or a keyboard with an endless
+// line (a device, a binary file) from exhausting memory.
+constexpr std::size_t max_line_length = std::size_t{1} << 24; // 16 MiB
+
 class TextFile {
   public:
     TextFile() = default;
@@ -31,7 +37,8 @@ class TextFile {
     // Writes text and CR LF and flushes. False when the write failed.
     bool write_line(std::string_view text);
 
-    // The next line without its line end; nullopt at the end of the file.
+    // The next line without its line end, at most max_line_length of it;
+    // nullopt at the end of the file.
     // Sets read_failed() when the operating system reported an error.
     std::optional<std::string> read_line();
     bool read_failed() const { return read_failed_; }

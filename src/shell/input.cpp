@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/text_file.h"
 
 namespace zest {
 
@@ -26,8 +27,16 @@ std::string next_line(Zest& z, bool script) {
         if (!line) throw CommandFileEnded{};
         return *line;
     }
+    // As std::getline, but a line longer than max_line_length keeps only that
+    // much of it.
     std::string line;
-    if (!std::getline(z.io.keyboard, line)) {
+    bool got_any = false;
+    for (char c; z.io.keyboard.get(c);) {
+        got_any = true;
+        if (c == '\n') break;
+        if (line.size() < max_line_length) line += c;
+    }
+    if (!got_any) {
         if (z.io.keyboard.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
         throw KeyboardEnded{};
     }

@@ -1,0 +1,46 @@
+// libFuzzer target: every input is a whole session (see fuzz_session.h).
+// A sanitizer report, an uncaught exception, a broken invariant or a session
+// that does not end is a finding.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "fuzz_session.h"
+
+namespace {
+
+// The folder of this process's sessions, made once and removed at exit.
+class SessionFolder {
+  public:
+    SessionFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zest-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+    }
+    ~SessionFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > zest::fuzzing::max_input) return -1; // not played, not kept
+    static const SessionFolder folder;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto outcome = zest::fuzzing::play(input, folder.path(), false);
+    if (const std::string broken = zest::fuzzing::broken_invariant(outcome); !broken.empty()) {
+        std::fprintf(stderr, "broken invariant: %s\n", broken.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,234 @@
+// Files that cannot be created or written: the name is asked again, or the
+// copy ends with "cannot write"; the session and its circuit go on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../../fuzz/fuzz_session.h"
+#include "support/session.h"
+
+namespace zest::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string rc = "R\n1 2 1000\nC\n2 0 1e-6\n";
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A folder holding `name` as a link to /dev/full, which takes no write.
+std::shared_ptr<TempFolder> folder_with_full_disk(const std::string& name) {
+    auto folder = std::make_shared<TempFolder>();
+    fs::create_symlink("/dev/full", folder->path() / name);
+    return folder;
+}
+
+TEST(FileFaults, logfile_on_a_full_disk_ends_logging_and_the_session_goes_on) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    auto folder = folder_with_full_disk("full.log");
+    const auto r = run_session_in(folder, "F\nfull.log\ny\n" + rc + "F\nok.log\nN\nP\n");
+    EXPECT_EQ(r.status, 0);
+    // The first line that could not be written ends logging; nothing more is tried.
+    EXPECT_EQ(count_of(r.screen, "cannot write full.log\n"), 1u);
+    EXPECT_NE(r.screen.find(" ENTER >> cannot write full.log\nRESISTOR \n"), std::string::npos);
+    EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
+    EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
+    // A new logfile can be formed afterwards, and the circuit is analysed.
+    EXPECT_EQ(r.file("ok.log"), crlf({"N"}));
+    EXPECT_NE(r.screen.find("ANALYZE \n"), std::string::npos);
+}
+
+TEST(FileFaults, logfile_on_a_full_disk_while_replaying_goes_on_replaying) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    auto folder = folder_with_full_disk("full.log");
+    std::ofstream(folder->path() / "rc.scr", std::ios::binary)
+        << "R\r\n1 2 1000\r\nC\r\n2 0 1e-6\r\nP\r\n";
+    const auto r = run_session_in(folder, "F\nfull.log\ny\nG\nrc.scr\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count_of(r.screen, "cannot write full.log\n"), 1u);
+    EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
+    EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
+    EXPECT_NE(r.screen.find("STOP \n"), std::string::npos);
+}
+
+// Each file the program creates, reached by what is typed before its name.
+struct Target {
+    const char* file;
+    std::string before_name;
+    std::string after_accepted; // what the session types once a name is taken
+};
+
+const Target targets[] = {
+    {"logfile", "F\n", "P\n"},
+    {"printfile", rc + "M\next\ndisp\nprn\nnone\nN\n", "P\n"},
+    {"plotfile", rc + "M\next\nnone\nN\n", "P\n"},
+};
+
+TEST(FileFaults, a_name_that_cannot_be_created_is_asked_again) {
+    auto folder = std::make_shared<TempFolder>();
+    std::ofstream(folder->path() / "plain.txt") << "a regular file";
+    fs::create_directory(folder->path() / "sub");
+    // Each fails for any user, root included.
+    for (const char* bad : {"none/x.txt", "plain.txt/x", "sub", "."}) {
+        for (const Target& t : targets) {
+            SCOPED_TRACE(std::string(t.file) + " named " + bad);
+            const auto r =
+                run_session_in(folder, t.before_name + bad + "\n" + "ok.txt\n" + t.after_accepted);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.screen.find(std::string("cannot create ") + bad + "\n"), std::string::npos);
+            EXPECT_TRUE(r.has_file("ok.txt"));
+            EXPECT_EQ(r.file("plain.txt"), "a regular file");
+            EXPECT_TRUE(fs::is_directory(folder->path() / "sub"));
+            fs::remove(folder->path() / "ok.txt");
+        }
+    }
+}
+
+// Whether each target refuses a name in a folder without write permission
+// and takes the next name.
+bool locked_folder_refused(const std::shared_ptr<TempFolder>& folder) {
+    bool all = true;
+    for (const Target& t : targets) {
+        const auto r =
+            run_session_in(folder, t.before_name + "locked/x.txt\nok.txt\n" + t.after_accepted);
+        all = all && r.status == 0 && r.has_file("ok.txt") &&
+              r.screen.find("cannot create locked/x.txt\n") != std::string::npos;
+        fs::remove(folder->path() / "ok.txt");
+    }
+    return all;
+}
+
+TEST(FileFaults, a_name_in_a_folder_without_write_permission_is_asked_again) {
+    auto folder = std::make_shared<TempFolder>();
+    const auto locked = folder->path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(locked_folder_refused(folder));
+    } else {
+        // Root may write into any folder: the sessions run in a child that
+        // has become an ordinary user.
+        constexpr uid_t nobody = 65534;
+        fs::permissions(folder->path(), fs::perms::all);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+            ::_exit(locked_folder_refused(folder) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "running as root and cannot become another user";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "a name in a folder without write permission was taken";
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// While it lives, a file of this process can grow to `bytes` and no further:
+// a write beyond fails as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST(FileFaults, logfile_that_fills_the_disk_mid_session_keeps_the_lines_before) {
+    const std::string resistor = "   1   2    1.0E+03    ";
+    const std::string before = crlf({"r", resistor, "c"});
+    auto folder = std::make_shared<TempFolder>();
+    SessionResult r;
+    {
+        // Room for three lines and part of the fourth.
+        const FileSizeLimit limit(before.size() + 9);
+        r = run_session_in(folder, "F\nlog.scr\nr\n1 2 1000\nc\n2 0 1e-6\nl\n2 0 1\nP\n");
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count_of(r.screen, "cannot write log.scr\n"), 1u);
+    EXPECT_NE(r.screen.find("capacitance in farads\ncannot write log.scr\n"), std::string::npos);
+    EXPECT_EQ(r.file("log.scr").substr(0, before.size()), before);
+    EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
+    EXPECT_EQ(r.state->circuit.lmat[2][2], 1.0);
+}
+
+TEST(FileFaults, result_file_that_fills_the_disk_mid_sweep_ends_the_copy_only) {
+    auto folder = std::make_shared<TempFolder>();
+    SessionResult r;
+    {
+        // The heading and a few rows.
+        const FileSizeLimit limit(300);
+        r = run_session_in(folder, rc + "M\ndisp\nprn\next\nnone\nN\nt.tbl\nP\n");
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count_of(r.screen, "cannot write t.tbl\n"), 1u);
+    // Every row reached the screen, the message among them.
+    const std::string table = r.screen_after("PERIOD\n");
+    auto lines = screen_lines(table.substr(0, table.find("ENTER ELEMENT TYPE")));
+    ASSERT_EQ(lines.size(), 11u) << table;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "cannot write t.tbl"), 1);
+    const std::string file = r.file("t.tbl");
+    EXPECT_EQ(file.size(), 300u);
+    EXPECT_EQ(file.rfind("   FREQUENCY    GAIN V/V", 0), 0u);
+}
+
+TEST(FileFaults, screen_that_fails_mid_sweep_ends_with_101_and_keeps_the_rows_written) {
+    const std::string typed = rc + "M\ndisp\nprn\next\nnone\nN\nt.tbl\nP\n";
+    auto folder = std::make_shared<TempFolder>();
+    // The whole screen once, to find where the fifth row ends.
+    const std::string whole = run_session_in(folder, typed).screen;
+    std::filesystem::remove(folder->path() / "t.tbl");
+    std::size_t fifth_row_end = whole.find("PERIOD\n");
+    for (int line = 0; line < 6 && fifth_row_end != std::string::npos; ++line)
+        fifth_row_end = whole.find('\n', fifth_row_end + 1);
+    ASSERT_NE(fifth_row_end, std::string::npos);
+
+    // The same session on a screen that fails inside the sixth row.
+    std::istringstream keyboard(typed);
+    fuzzing::BoundedScreen buffer(fifth_row_end + 20, true);
+    std::ostream screen(&buffer);
+    Platform io{keyboard, screen, false, [](int) {}, folder->path(), nullptr};
+    Zest z(io);
+    EXPECT_EQ(run_zest(z), 101);
+    EXPECT_FALSE(z.printfile.is_open());
+    // The heading and the five rows whose screen line was written in full.
+    std::ifstream in(folder->path() / "t.tbl", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(file_lines(file).size(), 6u) << file;
+}
+
+} // namespace
+} // namespace zest::testing

@@ -1,0 +1,39 @@
+// Values that overflow while the session runs: element values that add up to
+// an infinite matrix entry, and cofactors that come out infinite or undefined.
+// Every writer shows them in its own field and the session goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/session.h"
+
+namespace zest::testing {
+namespace {
+
+// Two capacitors of 1e308 F on each branch: cmat holds infinities, and at
+// 1e308 Hz both cofactors are infinite, so the gain is undefined.
+const std::string overflowing = "C\n1 2 1e308\nC\n1 2 1e308\nC\n2 0 1e308\nC\n2 0 1e308\n"
+                                "M\nfmin\n1e308\nfmax\n1e308\nnone\n";
+
+TEST(NonFinite, infinite_entries_and_undefined_gains_are_written_in_their_fields) {
+    const auto r =
+        run_session(overflowing + "D\nM\ndisp\nprn\nnone\nN\nM\ndisp\nplt\nnone\nN\nP\n");
+    EXPECT_EQ(r.status, 0);
+    // The listing: Inf in the capacitance column, right-aligned in its 16.
+    EXPECT_NE(r.screen.find("    1    1   0.0000000E+00             Inf   0.0000000E+00\n"),
+              std::string::npos);
+    EXPECT_NE(r.screen.find("    1    2   0.0000000E+00            -Inf   0.0000000E+00\n"),
+              std::string::npos);
+    // The table: one row, its gain undefined; it ends after the gain as a row
+    // without a logarithm does.
+    EXPECT_NE(r.screen.find("PERIOD\n 1.0000000E+308             NaN  \n"), std::string::npos);
+    // The plot: one row, its gain mark at the start of the strip.
+    const std::string plot = r.screen_after("PHASE\n");
+    const auto row_end = plot.find('\n', plot.find("ghz "));
+    ASSERT_NE(row_end, std::string::npos);
+    const std::string row = plot.substr(0, row_end);
+    EXPECT_NE(row.find(" ghz E"), std::string::npos) << row;
+}
+
+} // namespace
+} // namespace zest::testing

@@ -1,0 +1,137 @@
+// Input that is not text: random bytes, NUL characters, a line of a
+// megabyte. It is read by the same rules as any other, and every session ends.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "support/session.h"
+
+namespace zest::testing {
+namespace {
+
+constexpr std::size_t megabyte = std::size_t{1} << 20;
+
+void expect_ended_by_a_rule(const SessionResult& r) {
+    const auto lines = screen_lines(r.screen);
+    ASSERT_FALSE(lines.empty());
+    if (r.status == 106) {
+        // It may follow a prompt that has no line end.
+        EXPECT_NE(lines.back().find("invalid number "), std::string::npos) << lines.back();
+    } else {
+        EXPECT_EQ(r.status, 0);
+    }
+    const Zest& z = *r.state;
+    EXPECT_FALSE(z.logfile.is_open() || z.command_file.is_open() || z.printfile.is_open() ||
+                 z.plotfile.is_open());
+    EXPECT_GE(z.settings.highnode, 1);
+    EXPECT_LE(z.settings.highnode, 20);
+}
+
+TEST(NotText, command_files_of_random_bytes_end_by_the_usual_rules) {
+    std::mt19937 random(20240229);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int file = 0; file < 40; ++file) {
+        std::string content(4096, '\0');
+        for (char& c : content) c = static_cast<char>(byte(random));
+        SCOPED_TRACE("random file " + std::to_string(file));
+        const auto r = run_session("F\nlog.scr\nG\nrandom.bin\nP\n", {{"random.bin", content}});
+        expect_ended_by_a_rule(r);
+    }
+}
+
+// The text with every "~" made a NUL character.
+std::string nul(std::string text) {
+    for (char& c : text)
+        if (c == '~') c = '\0';
+    return text;
+}
+
+// Each case is played from a command file and from the keyboard.
+struct Case {
+    const char* what;
+    std::string input;
+    void (*check)(const SessionResult&);
+};
+
+void expect_resistor(const SessionResult& r) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.state->circuit.gmat[1][2], -0.01);
+}
+
+std::vector<Case> cases() {
+    return {
+        {"NUL characters as a command and between the numbers", nul("~~~\nR\n~1~ 2~~100~\n"),
+         [](const SessionResult& r) {
+             expect_resistor(r);
+             EXPECT_NE(r.screen.find(nul("INVALID INPUT ~\a\a\n")), std::string::npos);
+         }},
+        {"NUL characters inside a parameter word", nul("M\n~fm~\n5e4\nnone\n"),
+         [](const SessionResult& r) {
+             EXPECT_EQ(r.status, 0);
+             EXPECT_EQ(r.state->settings.fmax, 5e4);
+         }},
+        {"a command letter followed by a megabyte",
+         "R" + std::string(megabyte, 'x') + "\n1 2 100\n", expect_resistor},
+        {"a megabyte of blanks before the numbers",
+         "R\n" + std::string(megabyte, ' ') + "1 2 100\n", expect_resistor},
+        {"a parameter word followed by a megabyte",
+         "M\nfmax" + std::string(megabyte, 'z') + "\n5e4\nnone\n",
+         [](const SessionResult& r) {
+             EXPECT_EQ(r.status, 0);
+             EXPECT_EQ(r.state->settings.fmax, 5e4);
+         }},
+        {"a number of a megabyte of digits", "R\n" + std::string(megabyte, '7') + "\n",
+         [](const SessionResult& r) {
+             EXPECT_EQ(r.status, 106);
+             EXPECT_NE(r.screen.find("invalid number 7777777777"), std::string::npos);
+             EXPECT_EQ(r.state->settings.highnode, 1);
+         }},
+    };
+}
+
+TEST(NotText, nul_characters_and_long_lines_from_a_command_file) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const auto r = run_session("G\nodd.scr\nP\n", {{"odd.scr", c.input + "P\n"}});
+        c.check(r);
+        expect_ended_by_a_rule(r);
+    }
+}
+
+TEST(NotText, nul_characters_and_long_lines_from_the_keyboard) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const auto r = run_session(c.input + "P\n");
+        c.check(r);
+        expect_ended_by_a_rule(r);
+    }
+}
+
+TEST(NotText, a_line_beyond_the_kept_length_drops_the_rest) {
+    // The numbers stand past what is kept of their line, so the entry takes
+    // its numbers from the next line.
+    const std::string too_long = std::string(max_line_length, ' ') + "1 2 100";
+    const std::string next = "1 3 100";
+    const auto typed = run_session("R\n" + too_long + "\n" + next + "\nP\n");
+    const auto replayed = run_session("G\nlong.scr\nP\n",
+                                      {{"long.scr", "R\r\n" + too_long + "\r\n" + next + "\r\n"}});
+    for (const SessionResult* r : {&typed, &replayed}) {
+        EXPECT_EQ(r->status, 0);
+        EXPECT_EQ(r->state->circuit.gmat[1][2], 0.0);
+        EXPECT_EQ(r->state->circuit.gmat[1][3], -0.01);
+    }
+}
+
+TEST(NotText, a_command_file_of_one_endless_line_is_read_once) {
+    // No line end at all: one command letter, then the file has ended.
+    const auto r = run_session("G\none.scr\nP\n", {{"one.scr", "V" + std::string(megabyte, 'v')}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("THESE ARE THE CURRENT DEFAULT VALUES"), std::string::npos);
+    EXPECT_NE(r.screen.find("end of command file\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace zest::testing

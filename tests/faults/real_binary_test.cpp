@@ -1,0 +1,208 @@
+// The real program under faults that only a process meets: killed in the
+// middle of a logged session, a screen that is closed or a broken pipe, a
+// keyboard that cannot be read. These run the real binary and wait its real
+// start-up pauses; every wait for it is bounded.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/session.h"
+
+namespace zest::testing {
+namespace {
+
+// Long enough for the 4 s of start-up pauses and a sanitizer build.
+constexpr int deadline_ms = 30000;
+
+enum class Out { pipe, closed };
+enum class In { pipe, folder };
+
+struct Child {
+    pid_t pid = -1;
+    int to_keyboard = -1; // write end of its standard input, when a pipe
+    int from_screen = -1; // read end of its standard output, when a pipe
+    int from_errors = -1; // read end of its standard error
+};
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Starts the program in `folder`.
+Child start(const std::filesystem::path& folder, In in, Out out) {
+    // A program that has ended must not take the test down with it when the
+    // test still types into its keyboard pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    int keyboard[2] = {-1, -1};
+    int screen[2] = {-1, -1};
+    int errors[2] = {-1, -1};
+    if (in == In::pipe && ::pipe(keyboard) != 0) return {};
+    if (out == Out::pipe && ::pipe(screen) != 0) return {};
+    if (::pipe(errors) != 0) return {};
+    const std::string dir = folder.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        const int stdin_fd = in == In::pipe ? keyboard[0] : ::open(".", O_RDONLY | O_DIRECTORY);
+        ::dup2(stdin_fd, 0);
+        if (out == Out::pipe)
+            ::dup2(screen[1], 1);
+        else
+            ::close(1);
+        ::dup2(errors[1], 2);
+        for (int fd : {keyboard[0], keyboard[1], screen[0], screen[1], errors[0], errors[1]})
+            if (fd > 2) ::close(fd);
+        ::execl(ZEST_BINARY, ZEST_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    Child c;
+    c.pid = pid;
+    c.to_keyboard = keyboard[1];
+    c.from_screen = screen[0];
+    c.from_errors = errors[0];
+    for (int fd : {keyboard[0], screen[1], errors[1]})
+        if (fd >= 0) ::close(fd);
+    return c;
+}
+
+// False when the program no longer reads its keyboard.
+bool type(Child& c, std::string_view text) {
+    return ::write(c.to_keyboard, text.data(), text.size()) == ssize_t(text.size());
+}
+
+// Reads its screen until `marker` has appeared `times` times; what was read.
+std::string read_screen_until(Child& c, std::string_view marker, int times) {
+    std::string text;
+    for (;;) {
+        int seen = 0;
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+            ++seen;
+        if (seen >= times) return text;
+        pollfd p{c.from_screen, POLLIN, 0};
+        if (::poll(&p, 1, deadline_ms) != 1) return text;
+        char buffer[4096];
+        const ssize_t n = ::read(c.from_screen, buffer, sizeof buffer);
+        if (n <= 0) return text;
+        text.append(buffer, std::size_t(n));
+    }
+}
+
+// Reads until the other end closes.
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, deadline_ms) == 1) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, std::size_t(n));
+    }
+    return text;
+}
+
+// Waits for the end of the process, at most deadline_ms; its wait status, or
+// nothing when it had to be killed.
+std::optional<int> wait_end(Child& c) {
+    std::optional<int> status;
+    const int pidfd = int(::syscall(SYS_pidfd_open, c.pid, 0));
+    pollfd p{pidfd, POLLIN, 0};
+    const bool ended = pidfd >= 0 && ::poll(&p, 1, deadline_ms) == 1;
+    if (pidfd >= 0) ::close(pidfd);
+    if (!ended) ::kill(c.pid, SIGKILL);
+    int raw = 0;
+    ::waitpid(c.pid, &raw, 0);
+    if (ended) status = raw;
+    close_fd(c.to_keyboard);
+    close_fd(c.from_screen);
+    close_fd(c.from_errors);
+    return status;
+}
+
+int exit_code(std::optional<int> status) {
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+TEST(RealBinary, killed_in_a_logged_session_keeps_every_recorded_line) {
+    TempFolder folder;
+    Child c = start(folder.path(), In::pipe, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(type(c, "F\nkill.scr\nr\n1 2 4700\nc\n2 0 1e-6\n"));
+    // The fourth menu prompt comes after the capacitor's entry was recorded.
+    const std::string screen = read_screen_until(c, " ENTER >> ", 4);
+    ASSERT_NE(screen.find("CAPACITOR "), std::string::npos) << screen;
+    ASSERT_EQ(::kill(c.pid, SIGKILL), 0);
+    const auto status = wait_end(c);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    std::ifstream in(folder.path() / "kill.scr", std::ios::binary);
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(logged, crlf({"r", "   1   2    4.7E+03    ", "c", "   2   0    1.0E-06    "}));
+}
+
+TEST(RealBinary, closed_screen_ends_with_101_at_once) {
+    TempFolder folder;
+    Child c = start(folder.path(), In::pipe, Out::closed);
+    ASSERT_GT(c.pid, 0);
+    type(c, "P\n");
+    const std::string errors = read_all(c.from_errors);
+    EXPECT_EQ(exit_code(wait_end(c)), 101);
+    EXPECT_NE(errors.find("101"), std::string::npos) << errors;
+}
+
+TEST(RealBinary, broken_pipe_ends_with_101_at_once) {
+    TempFolder folder;
+    Child c = start(folder.path(), In::pipe, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    close_fd(c.from_screen);
+    type(c, "P\n");
+    EXPECT_EQ(exit_code(wait_end(c)), 101);
+}
+
+TEST(RealBinary, pipe_broken_mid_session_ends_with_101_and_a_complete_logfile) {
+    // Broken at the menu, then a screen to draw; broken at the menu, then an
+    // analysis to write.
+    for (const char* next : {"V\n", "N\n"}) {
+        SCOPED_TRACE(next);
+        TempFolder folder;
+        Child c = start(folder.path(), In::pipe, Out::pipe);
+        ASSERT_GT(c.pid, 0);
+        ASSERT_TRUE(type(c, "F\nmid.scr\nr\n1 2 4700\n"));
+        read_screen_until(c, " ENTER >> ", 3);
+        close_fd(c.from_screen);
+        type(c, next);
+        const std::string errors = read_all(c.from_errors);
+        EXPECT_EQ(exit_code(wait_end(c)), 101);
+        EXPECT_NE(errors.find("101"), std::string::npos) << errors;
+        std::ifstream in(folder.path() / "mid.scr", std::ios::binary);
+        const std::string logged{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(logged, crlf({"r", "   1   2    4.7E+03    ", std::string_view(next, 1)}));
+    }
+}
+
+TEST(RealBinary, keyboard_that_cannot_be_read_ends_with_100) {
+    // Standard input opened on a folder: every read fails.
+    TempFolder folder;
+    Child c = start(folder.path(), In::folder, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    const std::string screen = read_all(c.from_screen);
+    EXPECT_EQ(exit_code(wait_end(c)), 100);
+    EXPECT_NE(screen.find(" ENTER >> "), std::string::npos);
+    EXPECT_NE(screen.find("(code 100)"), std::string::npos) << screen;
+}
+
+} // namespace
+} // namespace zest::testing
