@@ -1,10 +1,8 @@
-// The circuits and the frequency point that the benchmarks time: RC ladders
-// entered as a user would enter them, and one point of a sweep computed as
-// ANALYZE computes it.
+// The circuits that the benchmarks time: RC ladders entered as a user would
+// enter them. A point of their sweep is sweep_point, as ANALYZE computes it.
 #pragma once
 
-#include "analysis/determinant.h"
-#include "analysis/line_susceptance.h"
+#include "analysis/sweep_point.h"
 #include "circuit/store.h"
 #include "real.h"
 #include "shell/settings.h"
@@ -34,43 +32,6 @@ inline void make_ladder(Ladder& l, int nodes, Real ohms = 1000, Real farads = 1e
         const auto a = static_cast<NodeNumber>(k);
         stamp4(l.settings, farads, a, 0, a, 0, l.circuit.cmat);
     }
-}
-
-// The work area of one sweep, as ANALYZE keeps it.
-struct PointWork {
-    NodeAdmittance y;
-    MinorMatrix re;
-    MinorMatrix im;
-};
-
-struct Cofactors {
-    Real nr = 0;
-    Real ni = 0;
-    Real dr = 0;
-    Real di = 0;
-    int singular = 0; // singular pivot columns met in both minors
-};
-
-// The numerator cofactor C(innode, outnode) and the denominator cofactor
-// C(innode, innode) at angular frequency omega, by the same calls in the same
-// order as the sweep makes them at every point: the line susceptances when
-// lines exist, the admittances once, then a minor and its determinant for
-// each cofactor in the one work pair.
-inline Cofactors sweep_point(Circuit& c, const Settings& s, PointWork& w, Real omega) {
-    const int highnode = s.highnode;
-    const int n = highnode - 1;
-    if (lines_present(c)) build_tmat(c, highnode, omega);
-    form_admittance(c, highnode, omega, w.y);
-    Cofactors k;
-    build_minor(w.y, highnode, w.re, w.im, s.innode, s.outnode);
-    k.singular = determinant(w.re, w.im, n, k.nr, k.ni);
-    if ((s.innode + s.outnode) % 2 != 0) {
-        k.nr = -k.nr;
-        k.ni = -k.ni;
-    }
-    build_minor(w.y, highnode, w.re, w.im, s.innode, s.innode);
-    k.singular += determinant(w.re, w.im, n, k.dr, k.di);
-    return k;
 }
 
 } // namespace zest::bench

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 
     Ladder l;
     make_ladder(l, nodes);
-    PointWork work{};
+    SweepWork work{};
     const Real fmin = 100;
     const Real fmax = 100000;
     const Real fdel = points > 1 ? (fmax - fmin) / (points - 1) : 0;

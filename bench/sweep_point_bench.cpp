@@ -39,7 +39,7 @@ void run_points(benchmark::State& state, Ladder& l) {
     for (int i = 0; i < frequencies; ++i)
         omega[static_cast<std::size_t>(i)] =
             two_pi * 100 * std::pow(10.0, 3.0 * i / (frequencies - 1));
-    PointWork work{};
+    SweepWork work{};
     std::size_t next = 0;
     const long before = allocation_count();
     for (auto _ : state) {
@@ -77,7 +77,7 @@ BENCHMARK(BM_sweep_point_with_lines);
 void BM_gain_phase(benchmark::State& state) {
     Ladder l;
     make_ladder(l, 20);
-    PointWork work{};
+    SweepWork work{};
     const Cofactors k = sweep_point(l.circuit, l.settings, work, two_pi * 1000);
     const long before = allocation_count();
     for (auto _ : state) {

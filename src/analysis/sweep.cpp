@@ -4,9 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "analysis/determinant.h"
 #include "analysis/gain_phase.h"
-#include "analysis/line_susceptance.h"
+#include "analysis/sweep_point.h"
 #include "output/output_files.h"
 #include "output/plot_chart.h"
 #include "output/print_table.h"
@@ -21,37 +20,15 @@ constexpr Real two_pi = 6.2831853072;
 // the sweep still computes a point that is meant to fall on fmax.
 constexpr Real end_tolerance = 1e-9;
 
-// The work area of one sweep: the admittances of the point and one minor,
-// used for both cofactors.
-struct SweepWork {
-    NodeAdmittance y;
-    MinorMatrix re;
-    MinorMatrix im;
-};
-
 void warn_singular(Zest& z, int columns) {
     for (int i = 0; i < columns; ++i)
         write_line(z.io, std::string(two_bells) + "node skipped in ckt. definition");
 }
 
 void analyse_point(Zest& z, SweepWork& w, int line, Real f, Real omega) {
-    const Settings& s = z.settings;
-    const int highnode = s.highnode;
-    const int n = highnode - 1;
-    if (lines_present(z.circuit)) build_tmat(z.circuit, highnode, omega);
-    form_admittance(z.circuit, highnode, omega, w.y);
-
-    Real nr = 0, ni = 0, dr = 0, di = 0;
-    build_minor(w.y, highnode, w.re, w.im, s.innode, s.outnode);
-    int singular = determinant(w.re, w.im, n, nr, ni);
-    if ((s.innode + s.outnode) % 2 != 0) {
-        nr = -nr;
-        ni = -ni;
-    }
-    build_minor(w.y, highnode, w.re, w.im, s.innode, s.innode);
-    singular += determinant(w.re, w.im, n, dr, di);
-    warn_singular(z, singular);
-    gain_phase(z, line, f, nr, ni, dr, di);
+    const Cofactors k = sweep_point(z.circuit, z.settings, w, omega);
+    warn_singular(z, k.singular);
+    gain_phase(z, line, f, k.nr, k.ni, k.dr, k.di);
 }
 
 } // namespace

@@ -15,12 +15,12 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis/determinant.h"
 #include "analysis/gain_phase.h"
-#include "analysis/line_susceptance.h"
+#include "analysis/sweep_point.h"
 #include "support/session.h"
 
 namespace zest::testing {
@@ -43,24 +43,13 @@ std::unique_ptr<Zest> build(const std::string& entries) {
 // Gain and phase from node `in` to node `out` at f, by the steps of one
 // sweep point: tmat when lines exist, the two cofactors, their ratio.
 GainPhase response(Zest& z, Real f, NodeNumber in, NodeNumber out) {
-    Circuit& c = z.circuit;
-    const int highnode = z.settings.highnode;
-    const Real omega = two_pi * f;
-    if (lines_present(c)) build_tmat(c, highnode, omega);
-    NodeAdmittance y{};
-    form_admittance(c, highnode, omega, y);
-    MinorMatrix re{};
-    MinorMatrix im{};
-    Real nr = 0, ni = 0, dr = 0, di = 0;
-    build_minor(y, highnode, re, im, in, out);
-    EXPECT_EQ(determinant(re, im, highnode - 1, nr, ni), 0) << "singular column";
-    if ((in + out) % 2 != 0) {
-        nr = -nr;
-        ni = -ni;
-    }
-    build_minor(y, highnode, re, im, in, in);
-    EXPECT_EQ(determinant(re, im, highnode - 1, dr, di), 0) << "singular column";
-    return gain_phase_of(nr, ni, dr, di);
+    Settings s = z.settings;
+    s.innode = in;
+    s.outnode = out;
+    auto work = std::make_unique<SweepWork>();
+    const Cofactors k = sweep_point(z.circuit, s, *work, two_pi * f);
+    EXPECT_EQ(k.singular, 0) << "singular column";
+    return gain_phase_of(k.nr, k.ni, k.dr, k.di);
 }
 
 // The phase of h in degrees as the program reports it: -180 excluded, +180
@@ -79,6 +68,18 @@ void expect_response(const GainPhase& got, Complex h, Real phase_tolerance = 1e-
 }
 
 const Real audio[] = {10, 100, 1e3, 1e4, 1e5};
+
+// A stage whose gain and phase from node 1 to node 2 are the same at every
+// audio frequency.
+void expect_flat_response(const char* entries, Real gain, Real phase) {
+    auto z = build(entries);
+    for (const Real f : audio) {
+        SCOPED_TRACE(f);
+        const GainPhase g = response(*z, f, 1, 2);
+        EXPECT_NEAR(g.gain, gain, 1e-9 * gain);
+        EXPECT_NEAR(g.phase, phase, 1e-7);
+    }
+}
 
 TEST(Physics, op_amp_follower_has_unity_gain_within_one_over_its_open_loop_gain) {
     // Output fed back to the inverting input; 1 kohm loads the source.
@@ -122,13 +123,7 @@ TEST(Physics, transistor_stages_invert_with_their_mid_band_gain) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        auto z = build(k.entries);
-        for (const Real f : audio) {
-            SCOPED_TRACE(f);
-            const GainPhase g = response(*z, f, 1, 2);
-            EXPECT_NEAR(g.gain, k.gain, 1e-9 * k.gain);
-            EXPECT_NEAR(g.phase, 180.0, 1e-7);
-        }
+        expect_flat_response(k.entries, k.gain, 180);
     }
 }
 
@@ -148,13 +143,7 @@ TEST(Physics, unloaded_transformer_secondary_is_k_times_n) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        auto z = build(k.entries);
-        for (const Real f : audio) {
-            SCOPED_TRACE(f);
-            const GainPhase g = response(*z, f, 1, 2);
-            EXPECT_NEAR(g.gain, k.gain, 1e-9 * k.gain);
-            EXPECT_NEAR(g.phase, k.phase, 1e-7);
-        }
+        expect_flat_response(k.entries, k.gain, k.phase);
     }
 }
 

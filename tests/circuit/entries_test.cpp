@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bad_nodes.h"
 #include "support/session.h"
 
 namespace zest::testing {
@@ -93,46 +94,26 @@ TEST(Passive, prompts_are_written) {
 }
 
 TEST(Entries, node_numbers_outside_0_to_20_are_refused_by_every_entry) {
-    struct Kind {
-        char letter;
-        int nodes;
-        const char* values;
-    };
-    const Kind kinds[] = {
-        {'R', 2, "100"},       {'C', 2, "1e-6"},   {'L', 2, "1e-3"}, {'T', 4, "1 2 0.5"},
-        {'A', 4, "1e5 75 10"}, {'Q', 3, "100 26"}, {'J', 3, "5e-3"}, {'X', 4, "50 1e6"},
-        {'S', 2, "50 1e6"},    {'O', 2, "50 1e6"},
-    };
-    for (const Kind& k : kinds) {
-        for (const char* bad : {"21", "-1", "256", "32767"}) {
-            for (int at = 0; at < k.nodes; ++at) {
-                // The other nodes are good and above highnode, so a stamp or a
-                // record would show in highnode as well as in the store.
-                std::string nodes;
-                for (int n = 0; n < k.nodes; ++n)
-                    nodes += (n == at ? bad : std::to_string(n + 2)) + " ";
-                const std::string entry = std::string(1, k.letter) + "\n" + nodes + k.values + "\n";
-                SCOPED_TRACE(entry);
-                const auto r = enter("F\nn.scr\n" + entry);
-                EXPECT_NE(r.screen.find("node numbers must be 0 to 20, entry ignored\a\a\n"),
-                          std::string::npos);
-                const Zest& z = *r.state;
-                EXPECT_EQ(z.settings.highnode, 1);
-                EXPECT_EQ(z.settings.outnode, 1);
-                EXPECT_TRUE(all_zero(z.circuit.gmat));
-                EXPECT_TRUE(all_zero(z.circuit.cmat));
-                EXPECT_TRUE(all_zero(z.circuit.lmat));
-                EXPECT_EQ(z.circuit.nextline, 1);
-                EXPECT_EQ(z.circuit.linetab[1].type, line_empty);
-                // The numbers were read and echoed, so a replay meets the same
-                // refusal.
-                const auto logged = file_lines(r.file("n.scr"));
-                ASSERT_EQ(logged.size(), 3u);
-                EXPECT_EQ(logged[0], std::string(1, k.letter));
-                EXPECT_NE(logged[1].find(bad), std::string::npos);
-                EXPECT_EQ(logged[2], "P");
-            }
-        }
+    for (const BadNodeEntry& e : entries_with_a_bad_node()) {
+        SCOPED_TRACE(e.typed);
+        const auto r = enter("F\nn.scr\n" + e.typed);
+        EXPECT_NE(r.screen.find("node numbers must be 0 to 20, entry ignored\a\a\n"),
+                  std::string::npos);
+        const Zest& z = *r.state;
+        EXPECT_EQ(z.settings.highnode, 1);
+        EXPECT_EQ(z.settings.outnode, 1);
+        EXPECT_TRUE(all_zero(z.circuit.gmat));
+        EXPECT_TRUE(all_zero(z.circuit.cmat));
+        EXPECT_TRUE(all_zero(z.circuit.lmat));
+        EXPECT_EQ(z.circuit.nextline, 1);
+        EXPECT_EQ(z.circuit.linetab[1].type, line_empty);
+        // The numbers were read and echoed, so a replay meets the same
+        // refusal.
+        const auto logged = file_lines(r.file("n.scr"));
+        ASSERT_EQ(logged.size(), 3u);
+        EXPECT_EQ(logged[0], std::string(1, e.letter));
+        EXPECT_NE(logged[1].find(e.bad), std::string::npos);
+        EXPECT_EQ(logged[2], "P");
     }
 }
 

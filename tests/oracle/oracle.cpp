@@ -18,9 +18,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "analysis/determinant.h"
 #include "analysis/gain_phase.h"
-#include "analysis/line_susceptance.h"
+#include "analysis/sweep_point.h"
 #include "support/session.h"
 
 namespace zest::oracle {
@@ -229,27 +228,14 @@ std::vector<Real> sweep_frequencies(const Settings& s) {
 std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequencies,
                                int* singular_columns) {
     const Settings& s = z.settings;
-    const int highnode = s.highnode;
     auto circuit = std::make_unique<Circuit>(z.circuit);
-    auto y = std::make_unique<NodeAdmittance>();
-    auto re = std::make_unique<MinorMatrix>();
-    auto im = std::make_unique<MinorMatrix>();
+    auto work = std::make_unique<SweepWork>();
     int singular = 0;
     std::vector<Point> points;
     for (const Real f : frequencies) {
-        const Real omega = sweep_two_pi * f;
-        if (lines_present(*circuit)) build_tmat(*circuit, highnode, omega);
-        form_admittance(*circuit, highnode, omega, *y);
-        Real nr = 0, ni = 0, dr = 0, di = 0;
-        build_minor(*y, highnode, *re, *im, s.innode, s.outnode);
-        singular += determinant(*re, *im, highnode - 1, nr, ni);
-        if ((s.innode + s.outnode) % 2 != 0) {
-            nr = -nr;
-            ni = -ni;
-        }
-        build_minor(*y, highnode, *re, *im, s.innode, s.innode);
-        singular += determinant(*re, *im, highnode - 1, dr, di);
-        const GainPhase g = gain_phase_of(nr, ni, dr, di);
+        const Cofactors k = sweep_point(*circuit, s, *work, sweep_two_pi * f);
+        singular += k.singular;
+        const GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);
         points.push_back({f, g.gain, g.phase});
     }
     if (singular_columns) *singular_columns = singular;
