@@ -1,28 +1,46 @@
 # Convenience targets; everything goes through CMake.
+#   make run      build the program alone and start it (CMake and a C++20 compiler)
+#   make test     install what the tests lack (tools/install-deps), build, run every test
+#   make package  the Debian package, build/zest_<version>_<arch>.deb
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 SAN_BUILD ?= build-san
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
+# Extra arguments for the benchmark program, such as
+# BENCH_ARGS=--benchmark_repetitions=10
+BENCH_ARGS ?=
 
-.PHONY: all build run test bench sanitize fuzz clean
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all build run test deps bench package sanitize fuzz clean
 
 all: build
 
+# The program alone: no test or benchmark library is looked for.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(CONFIGURE) -DZEST_TESTS=OFF -DZEST_BENCH=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/zest
 
-test: build
+deps:
+	tools/install-deps
+
+# The tests, with the benchmarks built and run once among them.
+test: deps
+	$(CONFIGURE) -DZEST_TESTS=ON -DZEST_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The whole test suite with address and undefined-behaviour checks; any
 # report fails the test that met it.
-sanitize:
+sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Sanitize >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -35,10 +53,11 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zest_fuzz
 	bash fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# Each benchmark once, in a Release build.
 bench:
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEST_BENCH=ON -DZEST_TESTS=OFF >/dev/null
 	cmake --build build-release -j $(JOBS) --target zest_bench
-	./build-release/bench/zest_bench
+	./build-release/bench/zest_bench $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) build-release
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-release

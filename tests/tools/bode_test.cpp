@@ -1,0 +1,105 @@
+// tools/bode on the printfile of an example: the picture holds the gain and
+// the phase trace, one point per row, and the labels of its axes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "binary/shell_command.h"
+#include "examples/replay.h"
+
+namespace zest::testing {
+namespace {
+
+const std::string bode = std::string(ZEST_SOURCE_DIR) + "/tools/bode";
+
+// The printfile of an example, written by ANALYZE with the table display and
+// the external dump on, in the session's folder as "result.plt".
+SessionResult printfile_of(const std::string& example) {
+    const auto file = examples_folder() / example;
+    auto r = run_session("M\ndisp\nprn\next\nnone\nG\n" + example + "\nresult.plt\nP\n",
+                               {{example, read_text(file)}});
+    EXPECT_TRUE(r.has_file("result.plt")) << example;
+    return r;
+}
+
+CommandResult run_bode(const std::filesystem::path& folder, const std::string& arguments) {
+    return run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(bode) + " " +
+                       arguments + " 2>&1");
+}
+
+// The number of points of each trace: gnuplot writes the lines of each plot
+// into a group "gnuplot_plot_..." as one path of M and L steps.
+std::vector<int> trace_points(const std::string& svg) {
+    std::vector<int> points;
+    for (auto at = svg.find("<g id=\"gnuplot_plot_"); at != std::string::npos;
+         at = svg.find("<g id=\"gnuplot_plot_", at + 1)) {
+        const auto d = svg.find(" d='", at);
+        const auto end = svg.find('\'', d + 4);
+        if (d == std::string::npos || end == std::string::npos) break;
+        int n = 0;
+        for (auto i = d + 4; i < end; ++i) n += svg[i] == 'M' || svg[i] == 'L';
+        points.push_back(n);
+    }
+    return points;
+}
+
+struct BodeCase {
+    const char* example;
+    const char* tick; // a label of the frequency axis, log or linear as the sweep
+};
+
+TEST(Bode, svg_of_an_example_holds_both_traces_and_the_axis_labels) {
+    ASSERT_TRUE(tool_present("gnuplot"))
+        << "gnuplot is not installed, so tools/bode cannot run; install gnuplot-nox";
+    for (const BodeCase c : {BodeCase{"rlc-bp.scr", "<text>2k</text>"},
+                             BodeCase{"notch.scr", "<text>10.0M</text>"}}) {
+        SCOPED_TRACE(c.example);
+        const auto r = printfile_of(c.example);
+        const std::size_t rows = file_lines(r.file("result.plt")).size() - 1;
+        ASSERT_GT(rows, 2u);
+        const CommandResult run = run_bode(r.folder->path(), "result.plt bode.svg");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "");
+        const std::string svg = r.file("bode.svg");
+        ASSERT_NE(svg.find("<svg"), std::string::npos);
+        EXPECT_EQ(trace_points(svg), (std::vector<int>{static_cast<int>(rows),
+                                                       static_cast<int>(rows)}));
+        for (const char* label : {"gain (dB)", "phase (degrees)", "frequency (Hz)", c.tick})
+            EXPECT_NE(svg.find(label), std::string::npos) << label;
+    }
+}
+
+TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
+    ASSERT_TRUE(tool_present("gnuplot"));
+    const auto r = printfile_of("rc-lp.scr");
+    const auto& folder = r.folder->path();
+    ASSERT_EQ(run_bode(folder, "result.plt bode.png").status, 0);
+    EXPECT_EQ(r.file("bode.png").substr(0, 4), "\x89PNG");
+
+    const std::string empty_table = "   FREQUENCY    GAIN V/V        DB     PHASE       DELAY      PERIOD\r\n";
+    std::ofstream(folder / "empty.plt", std::ios::binary) << empty_table;
+    // The start of a plotfile: the chart, not the table.
+    std::ofstream(folder / "chart.prn", std::ios::binary)
+        << crlf({"                                      GAIN",
+                 "           -50.00      -40.00      -30.00      -20.00      -10.00        0.00"});
+    struct Refusal {
+        const char* arguments;
+        int status;
+    };
+    for (const Refusal c : {Refusal{"", 2}, Refusal{"result.plt bode.pdf", 2},
+                            Refusal{"result.plt bode.svg sideways", 2},
+                            Refusal{"empty.plt bode.svg", 1}, Refusal{"chart.prn bode.svg", 1},
+                            Refusal{"missing.plt bode.svg", 1}}) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult run = run_bode(folder, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output, "");
+        EXPECT_FALSE(r.has_file("bode.svg"));
+    }
+}
+
+} // namespace
+} // namespace zest::testing
