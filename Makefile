@@ -59,12 +59,12 @@ bench:
 	cmake --build build-release -j $(JOBS) --target zest_bench
 	./build-release/bench/zest_bench $(BENCH_ARGS)
 
-# The picture of the README: examples/rlc-bp.scr replayed with the table
-# display and the external dump on, in a temporary folder, and its printfile
-# drawn by tools/bode.
+# The picture of the README: examples/rlc-bp.scr replayed in a temporary
+# folder and analysed again with the table display and the external dump on;
+# its printfile drawn by tools/bode.
 doc/rlc-bp.svg: build
 	tmp=$$(mktemp -d) && cp examples/rlc-bp.scr $$tmp/ && \
-	(cd $$tmp && printf 'M\ndisp\nprn\next\nnone\nG\nrlc-bp.scr\nrlc-bp.plt\nP\n' | \
+	(cd $$tmp && printf 'G\nrlc-bp.scr\nM\ndisp\nprn\next\nnone\nN\nrlc-bp.plt\nP\n' | \
 		$(CURDIR)/$(BUILD)/zest >/dev/null) && \
 	tools/bode $$tmp/rlc-bp.plt $@; status=$$?; rm -rf $$tmp; exit $$status
 

@@ -15,12 +15,13 @@ namespace {
 
 const std::string bode = std::string(ZEST_SOURCE_DIR) + "/tools/bode";
 
-// The printfile of an example, written by ANALYZE with the table display and
-// the external dump on, in the session's folder as "result.plt".
+// The printfile of an example, in the session's folder as "result.plt": the
+// example replayed (it draws its plot), then analysed again with the table
+// display and the external dump on.
 SessionResult printfile_of(const std::string& example) {
     const auto file = examples_folder() / example;
-    auto r = run_session("M\ndisp\nprn\next\nnone\nG\n" + example + "\nresult.plt\nP\n",
-                               {{example, read_text(file)}});
+    auto r = run_session("G\n" + example + "\nM\ndisp\nprn\next\nnone\nN\nresult.plt\nP\n",
+                         {{example, read_text(file)}});
     EXPECT_TRUE(r.has_file("result.plt")) << example;
     return r;
 }
