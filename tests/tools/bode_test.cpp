@@ -31,20 +31,30 @@ CommandResult run_bode(const std::filesystem::path& folder, const std::string& a
                        arguments + " 2>&1");
 }
 
-// The number of points of each trace: gnuplot writes the lines of each plot
-// into a group "gnuplot_plot_..." as one path of M and L steps.
-std::vector<int> trace_points(const std::string& svg) {
-    std::vector<int> points;
+// The number of points of each trace and of its pieces: gnuplot writes the
+// lines of each plot into a group "gnuplot_plot_..." as one path of M and L
+// steps, an M where a piece starts.
+struct Trace {
+    int points = 0;
+    int pieces = 0;
+    bool operator==(const Trace&) const = default;
+};
+
+std::vector<Trace> traces(const std::string& svg) {
+    std::vector<Trace> found;
     for (auto at = svg.find("<g id=\"gnuplot_plot_"); at != std::string::npos;
          at = svg.find("<g id=\"gnuplot_plot_", at + 1)) {
         const auto d = svg.find(" d='", at);
         const auto end = svg.find('\'', d + 4);
         if (d == std::string::npos || end == std::string::npos) break;
-        int n = 0;
-        for (auto i = d + 4; i < end; ++i) n += svg[i] == 'M' || svg[i] == 'L';
-        points.push_back(n);
+        Trace t;
+        for (auto i = d + 4; i < end; ++i) {
+            t.points += svg[i] == 'M' || svg[i] == 'L';
+            t.pieces += svg[i] == 'M';
+        }
+        found.push_back(t);
     }
-    return points;
+    return found;
 }
 
 struct BodeCase {
@@ -66,11 +76,27 @@ TEST(Bode, svg_of_an_example_holds_both_traces_and_the_axis_labels) {
         EXPECT_EQ(run.output, "");
         const std::string svg = r.file("bode.svg");
         ASSERT_NE(svg.find("<svg"), std::string::npos);
-        EXPECT_EQ(trace_points(svg), (std::vector<int>{static_cast<int>(rows),
-                                                       static_cast<int>(rows)}));
+        const Trace whole{static_cast<int>(rows), 1};
+        EXPECT_EQ(traces(svg), (std::vector<Trace>{whole, whole}));
         for (const char* label : {"gain (dB)", "phase (degrees)", "frequency (Hz)", c.tick})
             EXPECT_NE(svg.find(label), std::string::npos) << label;
     }
+}
+
+// A row of zero gain (frequency and gain only) has no dB and no phase: both
+// traces break there.
+TEST(Bode, a_row_of_zero_gain_leaves_a_gap_in_both_traces) {
+    ASSERT_TRUE(tool_present("gnuplot"));
+    const auto r = printfile_of("rlc-bp.scr");
+    std::vector<std::string> lines = file_lines(r.file("result.plt"));
+    ASSERT_GT(lines.size(), 8u);
+    lines[5] = lines[5].substr(0, 14) + "   0.0000000E+00  ";
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    std::ofstream(r.folder->path() / "gap.plt", std::ios::binary) << text;
+    ASSERT_EQ(run_bode(r.folder->path(), "gap.plt gap.svg").status, 0);
+    const Trace broken{static_cast<int>(lines.size()) - 2, 2};
+    EXPECT_EQ(traces(r.file("gap.svg")), (std::vector<Trace>{broken, broken}));
 }
 
 TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
