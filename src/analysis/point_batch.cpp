@@ -34,6 +34,7 @@ constexpr int lanes = 2;
 using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
 using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) != 0; }
+inline bool all(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3; }
 #include "analysis/point_batch_lanes.inc"
 } // namespace sse2
 
@@ -50,6 +51,7 @@ constexpr int lanes = 4;
 using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
 using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0; }
+inline bool all(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15; }
 #include "analysis/point_batch_lanes.inc"
 
 // The entry of the AVX2 copy; everything it calls in this namespace is
