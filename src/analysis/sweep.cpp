@@ -35,10 +35,11 @@ void write_point(Zest& z, const Cofactors& k, int line, Real f) {
 Real next_frequency(const Settings& s, Real f) { return s.fsca ? f * s.fdel : f + s.fdel; }
 
 // The points of the rows from `line` (at frequency f) on, as many as a batch
-// of `lanes` takes: stepped as the row loop of sweep steps them, and ending
-// where that loop ends (a step that does not advance, the last row, the end
-// of the range). The rows themselves stay with the loop; computing their
-// points a little ahead changes nothing that a user sees.
+// of `lanes` takes: stepped as the row loop of sweep_rows steps them, and
+// ending where that loop ends at the latest (a step that does not advance,
+// the last row, the end of the range). The rows themselves stay with the
+// loop; computing their points a little ahead changes nothing that a user
+// sees, and a Ctrl-C only leaves the points ahead unused.
 void plan_batch(const Settings& s, Real f, int line, Real last, int lanes, PointBatch& b) {
     b.count = 0;
     for (;;) {
@@ -61,22 +62,35 @@ void gain_phase(Zest& z, int line, Real f, Real nr, Real ni, Real dr, Real di) {
         print_line(z, g.gain, g.phase, f, line);
 }
 
-void sweep(Zest& z) {
-    Settings& s = z.settings;
-    s.scripting = false;
-    z.command_file.close();
-    if (s.logging) {
-        z.logfile.close();
-        s.logging = false;
+namespace {
+
+// The nodes of the analysis must be nodes of the circuit: a node above
+// highnode has no row in the matrices. Writes the refusal; false then.
+bool nodes_in_circuit(Zest& z) {
+    const Settings& s = z.settings;
+    for (const NodeNumber node : {s.innode, s.outnode}) {
+        if (node > s.highnode) {
+            write_line(z.io, "node " + std::to_string(node) + " is not in the circuit" +
+                                 std::string(two_bells));
+            return false;
+        }
     }
-    if (s.ext) open_output_file(z);
+    return true;
+}
 
+// The pause after every 24th row and at the end: 3000 ms, then 100 ms.
+// False when a Ctrl-C came during it (the rest of the pause is not waited).
+bool sweep_pause(Zest& z) {
+    wait_ms(z.io, 3000);
+    if (interrupted(z.io)) return false;
+    wait_ms(z.io, 100);
+    return !interrupted(z.io);
+}
+
+// Runs the rows of the sweep. False when a Ctrl-C ended it early.
+bool sweep_rows(Zest& z) {
+    Settings& s = z.settings;
     Real f = s.fmin;
-    if (s.disp)
-        plot_header(z);
-    else
-        print_header(z);
-
     static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
     SweepWork work;
     // The points are computed a batch at a time, as many as the processor's
@@ -94,6 +108,7 @@ void sweep(Zest& z) {
             written = 0;
         }
         write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);
+        if (interrupted(z.io)) return false;
         const Real next = next_frequency(s, f);
         if (!(next > f)) {
             write_line(z.io, "frequency step does not advance, sweep ended");
@@ -104,13 +119,35 @@ void sweep(Zest& z) {
             break;
         }
         f = next;
-        if ((line + 1) % 24 == 0) {
-            wait_ms(z.io, 3000);
-            wait_ms(z.io, 100);
-        }
+        if ((line + 1) % 24 == 0 && !sweep_pause(z)) return false;
     }
-    wait_ms(z.io, 3000);
-    wait_ms(z.io, 100);
+    return true;
+}
+
+} // namespace
+
+void sweep(Zest& z) {
+    Settings& s = z.settings;
+    s.scripting = false;
+    z.command_file.close();
+    if (s.logging) {
+        z.logfile.close();
+        s.logging = false;
+    }
+    if (!nodes_in_circuit(z)) return;
+    if (s.ext) open_output_file(z);
+
+    if (s.disp)
+        plot_header(z);
+    else
+        print_header(z);
+
+    watch_interrupts(z.io, true);
+    if (sweep_rows(z))
+        sweep_pause(z); // a Ctrl-C here only cuts the closing pause short
+    else
+        write_line(z.io, "sweep interrupted");
+    watch_interrupts(z.io, false);
     if (s.ext) result_file(z).close();
 }
 

@@ -33,7 +33,8 @@ std::string SessionResult::screen_after(std::string_view marker) const {
     return at == std::string::npos ? screen : screen.substr(at + marker.size());
 }
 
-SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard) {
+SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
+                             InterruptHook interrupt) {
     SessionResult r;
     r.folder = std::move(folder);
     r.keyboard = std::make_unique<std::istringstream>(std::string(keyboard));
@@ -42,19 +43,23 @@ SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_vie
     r.platform = std::make_unique<Platform>(Platform{
         *r.keyboard, *r.screen_stream, false, [pauses](int ms) { pauses->push_back(ms); },
         r.folder->path(), nullptr});
+    if (interrupt) {
+        r.platform->watch_interrupts = [](bool) {};
+        r.platform->interrupted = [pauses, interrupt] { return interrupt(*pauses); };
+    }
     r.state = std::make_unique<Zest>(*r.platform);
     r.status = run_zest(*r.state);
     r.screen = r.screen_stream->str();
     return r;
 }
 
-SessionResult run_session(std::string_view keyboard, const FileMap& files) {
+SessionResult run_session(std::string_view keyboard, const FileMap& files, InterruptHook interrupt) {
     auto folder = std::make_shared<TempFolder>();
     for (const auto& [name, content] : files) {
         std::ofstream out(folder->path() / name, std::ios::binary);
         out << content;
     }
-    return run_session_in(std::move(folder), keyboard);
+    return run_session_in(std::move(folder), keyboard, std::move(interrupt));
 }
 
 namespace {
