@@ -52,13 +52,9 @@ using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
 using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0; }
 inline bool all(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15; }
+// Every function of this copy is compiled for AVX2 (the pragma above) and
+// is called only where can_run(avx2).
 #include "analysis/point_batch_lanes.inc"
-
-// The entry of the AVX2 copy; everything it calls in this namespace is
-// inlined into code compiled for AVX2.
-void sweep_batch(Circuit& c, const Settings& s, const Real* omega, int count, Cofactors* out) {
-    sweep_lanes(c, s, omega, count, out);
-}
 } // namespace avx2
 
 #if defined(__clang__)
@@ -122,7 +118,7 @@ void sweep_points(InstructionSet set, Circuit& c, const Settings& s, SweepWork& 
         }
 #if ZEST_X86_LANES
         if (set == InstructionSet::avx2) {
-            avx2::sweep_batch(c, s, omega, count, out);
+            avx2::sweep_lanes(c, s, omega, count, out);
         } else {
             sse2::sweep_lanes(c, s, omega, count, out);
         }
