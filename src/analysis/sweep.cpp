@@ -11,6 +11,7 @@
 #include "output/plot_chart.h"
 #include "output/print_table.h"
 #include "platform/console.h"
+#include "shell/echo.h"
 
 namespace zest {
 
@@ -130,10 +131,7 @@ void sweep(Zest& z) {
     Settings& s = z.settings;
     s.scripting = false;
     z.command_file.close();
-    if (s.logging) {
-        z.logfile.close();
-        s.logging = false;
-    }
+    end_logging(z);
     if (!nodes_in_circuit(z)) return;
     if (s.ext) open_output_file(z);
 

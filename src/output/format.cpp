@@ -158,6 +158,24 @@ std::string format_sci(Real x, int width) {
     return pad_left(out, width);
 }
 
+std::string format_logged(Real x) {
+    constexpr int width = 17;
+    std::string text = format_sci(x, width);
+    if (!std::isfinite(x)) return text;
+    // Rounded up past the largest finite value (from 1.79769313485e308 on),
+    // the text would read back as out of range: the digits are cut instead.
+    Real back = 0;
+    const auto res = std::from_chars(text.data() + 1, text.data() + text.size(), back);
+    if (res.ec != std::errc::result_out_of_range) return text;
+    const Digits d = digits_of(x); // eleven digits kept, the twelfth dropped
+    text = x < 0 ? "-" : " ";
+    text += digit_char(d.digit[0]);
+    text += '.';
+    for (int i = 1; i < max_kept; ++i) text += digit_char(d.at(i));
+    text += "E+" + std::to_string(d.exp);
+    return text;
+}
+
 ScaledFrequency unit_scale(Real f) {
     static constexpr std::array<std::string_view, 7> unit_suffix = {"",    "mic", "mil", " hz",
                                                                     "khz", "mhz", "ghz"};

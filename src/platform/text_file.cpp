@@ -1,6 +1,9 @@
 #include "platform/text_file.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace zest {
 
@@ -18,6 +21,7 @@ bool TextFile::create(const std::filesystem::path& folder, const std::string& na
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) return false;
     name_ = name;
+    written_ = 0;
     return true;
 }
 
@@ -32,23 +36,47 @@ bool TextFile::open_read(const std::filesystem::path& folder, const std::string&
     return true;
 }
 
-bool TextFile::write_line(std::string_view text) {
+bool TextFile::write_line(std::string_view text) { return write_lines({std::string(text)}); }
+
+bool TextFile::write_lines(const std::vector<std::string>& lines) {
     if (!file_) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
-                         std::fwrite("\r\n", 1, 2, file_) == 2;
-    return std::fflush(file_) == 0 && written;
+    std::string line;
+    for (const std::string& text : lines) {
+        line += text;
+        line += "\r\n";
+    }
+    // Straight to the operating system, so nothing of a line waits in a
+    // buffer; a short write is continued, a failed one cut back.
+    const int fd = ::fileno(file_);
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (::ftruncate(fd, written_) == 0) ::lseek(fd, written_, SEEK_SET);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    written_ += static_cast<long>(line.size());
+    return true;
 }
 
-std::optional<std::string> TextFile::read_line() {
+std::optional<InputLine> TextFile::read_line() {
     if (!file_) return std::nullopt;
-    std::string line;
+    InputLine line;
     int c = std::getc(file_);
     if (c == EOF) {
         read_failed_ = std::ferror(file_) != 0;
         return std::nullopt;
     }
     while (c != EOF && c != '\r' && c != '\n') {
-        if (line.size() < max_line_length) line += static_cast<char>(c);
+        if (line.text.size() < max_line_length)
+            line.text += static_cast<char>(c);
+        else if (!line.too_long) {
+            line.too_long = true;
+            line.text = std::string(); // frees it
+        }
         c = std::getc(file_);
     }
     if (c == '\r') {
@@ -63,6 +91,18 @@ void TextFile::close() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
+}
+
+FileKind file_kind(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder / name, ec);
+    if (!std::filesystem::exists(status)) return FileKind::missing;
+    return std::filesystem::is_regular_file(status) ? FileKind::regular : FileKind::other;
+}
+
+bool same_file(const std::filesystem::path& folder, const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(folder / a, folder / b, ec);
 }
 
 bool file_exists(const std::filesystem::path& folder, const std::string& name) {
