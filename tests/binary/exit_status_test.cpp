@@ -7,14 +7,10 @@
 
 #include "binary/shell_command.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(BinaryExit, malformed_number_ends_with_106_and_keeps_the_logfile) {
     TempFolder folder;

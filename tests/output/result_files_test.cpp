@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -36,12 +37,6 @@ const std::string screen_heading =
     "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD";
 const std::string file_heading =
     "   FREQUENCY    GAIN V/V        DB     PHASE       DELAY      PERIOD";
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // The screen lines from the one after `first` up to the menu that follows.
 std::vector<std::string> lines_after(const std::string& screen, const std::string& first) {

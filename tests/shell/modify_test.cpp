@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
 
 constexpr std::string_view parameter_prompt = "parameter to change ? NONE to exit  >>";
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // Each part appears in the text after the one before it.
 void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "shell/main_loop.h"
+#include "support/text.h"
 
 namespace zest::testing {
 
@@ -20,8 +21,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string SessionResult::file(const std::string& name) const {
-    std::ifstream in(folder->path() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(folder->path() / name);
 }
 
 bool SessionResult::has_file(const std::string& name) const {
