@@ -33,19 +33,39 @@ std::string SessionResult::screen_after(std::string_view marker) const {
     return at == std::string::npos ? screen : screen.substr(at + marker.size());
 }
 
-SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard) {
+namespace {
+SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
+                  std::size_t screen_room) {
     SessionResult r;
     r.folder = std::move(folder);
     r.keyboard = std::make_unique<std::istringstream>(std::string(keyboard));
     r.screen_stream = std::make_unique<std::ostringstream>();
+    r.screen_buffer = std::make_unique<BufferedScreen>(*r.screen_stream, screen_room);
+    r.program_screen = std::make_unique<std::ostream>(r.screen_buffer.get());
+    r.errors_stream = std::make_unique<std::ostringstream>();
     auto* pauses = &r.pauses;
-    r.platform = std::make_unique<Platform>(Platform{
-        *r.keyboard, *r.screen_stream, false, [pauses](int ms) { pauses->push_back(ms); },
-        r.folder->path(), nullptr});
+    auto* at_pauses = &r.screen_at_pauses;
+    const BufferedScreen* buffer = r.screen_buffer.get();
+    const auto pause = [pauses, at_pauses, buffer](int ms) {
+        pauses->push_back(ms);
+        at_pauses->push_back({buffer->shown() + buffer->waiting().size(), buffer->shown()});
+    };
+    r.platform = std::make_unique<Platform>(Platform{*r.keyboard, *r.program_screen, false, pause,
+                                                     r.folder->path(), r.errors_stream.get()});
     r.state = std::make_unique<Zest>(*r.platform);
     r.status = run_zest(*r.state);
-    r.screen = r.screen_stream->str();
+    r.screen = r.screen_stream->str() + std::string(r.screen_buffer->waiting());
+    r.errors = r.errors_stream->str();
     return r;
+}
+} // namespace
+
+SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard) {
+    return run(std::move(folder), keyboard, std::string::npos);
+}
+
+SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t screen_room) {
+    return run(std::make_shared<TempFolder>(), keyboard, screen_room);
 }
 
 SessionResult run_session(std::string_view keyboard, const FileMap& files) {
