@@ -277,6 +277,17 @@ TEST(ModifyDialogue, every_branch_typed_logged_and_replayed) {
     }
 }
 
+TEST(ModifyDialogue, fmin_is_raised_to_1e_6_only_from_below) {
+    struct Case {
+        const char* typed;
+        Real kept;
+    };
+    for (const Case c : {Case{"2e-6", 2e-6}, Case{"1e-6", 1e-6}, Case{"9e-7", 1e-6}}) {
+        const auto r = run_session(std::string("M\nfmin\n") + c.typed + "\nnone\nP\n");
+        EXPECT_EQ(r.state->settings.fmin, c.kept) << c.typed;
+    }
+}
+
 TEST(ModifyDialogue, each_keyboard_turn_draws_the_screen_and_prompts) {
     const auto r = run_session("M\nfs\nx\nlog\nfstp\n10\nco\nNONE\nP\n");
     EXPECT_EQ(count_of(r.screen, "THESE ARE THE CURRENT DEFAULT VALUES FOR THE OUTPUT\n"), 4u);
