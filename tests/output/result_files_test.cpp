@@ -145,6 +145,26 @@ TEST(ResultFiles, names_keep_12_characters_and_each_display_its_own) {
     EXPECT_EQ(r.state->settings.plotfile_name, "abcdefghijkl");
 }
 
+TEST(ResultFiles, the_answer_is_its_first_20_characters_without_the_blanks_around) {
+    struct Case {
+        std::string typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"   t.prn", "t.prn"},
+        // Leading blanks count among the 20.
+        {std::string(10, ' ') + "abcdefghijklmnop", "abcdefghij"},
+        // What stands after the 20th character is dropped.
+        {"t.prn" + std::string(15, ' ') + "more", "t.prn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto r = run_session(rc + to_table_with_dump + "N\n" + c.typed + "\nP\n");
+        EXPECT_EQ(r.state->settings.printfile_name, c.name);
+        EXPECT_EQ(file_lines(r.file(c.name)).size(), 11u);
+    }
+}
+
 TEST(ResultFiles, sweep_without_rows_leaves_only_the_headings) {
     struct Case {
         const char* display;
