@@ -128,7 +128,7 @@ inline Outcome play(std::string_view input, const std::filesystem::path& folder,
 // program can give in-process, every file closed, and a node count that the
 // matrices can hold. Empty when all holds, else what failed.
 inline std::string broken_invariant(const Outcome& o) {
-    const bool status_ok = o.status == 0 || o.status == 106 || (o.status == 101 && o.cut);
+    const bool status_ok = o.status == 0 || (o.status == 101 && o.cut);
     if (!status_ok) return "exit status " + std::to_string(o.status);
     const Zest& z = *o.state;
     if (z.logfile.is_open() || z.printfile.is_open() || z.plotfile.is_open() ||

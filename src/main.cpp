@@ -13,6 +13,7 @@ int main() {
     std::ios::sync_with_stdio(false);
     std::error_code ec;
     zest::Platform io{std::cin, std::cout, zest::stdout_is_terminal(), zest::sleep_ms,
-                      std::filesystem::current_path(ec), &std::cerr};
+                      std::filesystem::current_path(ec), &std::cerr,  zest::watch_sigint,
+                      zest::sigint_seen};
     return zest::run_zest(io);
 }

@@ -41,23 +41,36 @@ void gain_phase(Zest& z, int line, Real f, Real nr, Real ni, Real dr, Real di) {
         print_line(z, g.gain, g.phase, f, line);
 }
 
-void sweep(Zest& z) {
-    Settings& s = z.settings;
-    s.scripting = false;
-    z.command_file.close();
-    if (s.logging) {
-        z.logfile.close();
-        s.logging = false;
-    }
-    if (s.ext) open_output_file(z);
+namespace {
 
+// The nodes of the analysis must be nodes of the circuit: a node above
+// highnode has no row in the matrices. Writes the refusal; false then.
+bool nodes_in_circuit(Zest& z) {
+    const Settings& s = z.settings;
+    for (const NodeNumber node : {s.innode, s.outnode}) {
+        if (node > s.highnode) {
+            write_line(z.io, "node " + std::to_string(node) + " is not in the circuit" +
+                                 std::string(two_bells));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pause after every 24th row and at the end: 3000 ms, then 100 ms.
+// False when a Ctrl-C came during it (the rest of the pause is not waited).
+bool sweep_pause(Zest& z) {
+    wait_ms(z.io, 3000);
+    if (interrupted(z.io)) return false;
+    wait_ms(z.io, 100);
+    return !interrupted(z.io);
+}
+
+// Runs the rows of the sweep. False when a Ctrl-C ended it early.
+bool sweep_rows(Zest& z) {
+    Settings& s = z.settings;
     Real f = s.fmin;
     Real omega = two_pi * f;
-    if (s.disp)
-        plot_header(z);
-    else
-        print_header(z);
-
     static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
     SweepWork work;
     // Capped at the largest finite value: for an fmax near it the tolerance
@@ -65,6 +78,7 @@ void sweep(Zest& z) {
     const Real last = std::min(s.fmax * (1 + end_tolerance), std::numeric_limits<Real>::max());
     for (int line = 1; f <= last; ++line) {
         analyse_point(z, work, line, f, omega);
+        if (interrupted(z.io)) return false;
         const Real next = s.fsca ? f * s.fdel : f + s.fdel;
         if (!(next > f)) {
             write_line(z.io, "frequency step does not advance, sweep ended");
@@ -76,13 +90,35 @@ void sweep(Zest& z) {
         }
         f = next;
         omega = two_pi * f;
-        if ((line + 1) % 24 == 0) {
-            wait_ms(z.io, 3000);
-            wait_ms(z.io, 100);
-        }
+        if ((line + 1) % 24 == 0 && !sweep_pause(z)) return false;
     }
-    wait_ms(z.io, 3000);
-    wait_ms(z.io, 100);
+    return true;
+}
+
+} // namespace
+
+void sweep(Zest& z) {
+    Settings& s = z.settings;
+    s.scripting = false;
+    z.command_file.close();
+    if (s.logging) {
+        z.logfile.close();
+        s.logging = false;
+    }
+    if (!nodes_in_circuit(z)) return;
+    if (s.ext) open_output_file(z);
+
+    if (s.disp)
+        plot_header(z);
+    else
+        print_header(z);
+
+    watch_interrupts(z.io, true);
+    if (sweep_rows(z))
+        sweep_pause(z); // a Ctrl-C here only cuts the closing pause short
+    else
+        write_line(z.io, "sweep interrupted");
+    watch_interrupts(z.io, false);
     if (s.ext) result_file(z).close();
 }
 

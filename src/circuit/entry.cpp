@@ -2,6 +2,7 @@
 
 #include "circuit/store.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "shell/echo.h"
 #include "shell/input.h"
 #include "shell/script.h"
@@ -16,14 +17,28 @@ void write_entry_prompt(Zest& z, std::string_view heading,
 
 bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers) {
     std::array<std::int16_t, 4> read_nodes{};
-    for (int k = 0; k < node_count; ++k) read_nodes[static_cast<std::size_t>(k)] = read_int(z);
-    for (int k = 0; k < value_count; ++k) numbers.values[static_cast<std::size_t>(k)] = read_real(z);
+    try {
+        for (int k = 0; k < node_count; ++k) read_nodes[static_cast<std::size_t>(k)] = read_int(z);
+        for (int k = 0; k < value_count; ++k)
+            numbers.values[static_cast<std::size_t>(k)] = read_real(z);
+    } catch (const MalformedNumber& bad) {
+        // A typo leaves nothing behind: no stamp, no echo, nothing logged,
+        // not even the command letter.
+        skip_line(z);
+        discard_log(z);
+        write_line(z.io, "invalid number " + bad.text + ", entry ignored" + std::string(two_bells));
+        return false;
+    }
     skip_line(z);
 
     const auto& n = read_nodes;
     const auto& v = numbers.values;
     format_entry(z, node_count, value_count, n[0], n[1], n[2], n[3], v[0], v[1], v[2], v[3]);
     echo(z);
+    // The entry is whole: its letter and line go to the logfile together,
+    // also when its nodes are refused below, so a replay meets the same
+    // refusal.
+    commit_log(z);
 
     // The test is made on the number as read, before it is cut to a node
     // number, so that 256 is refused rather than taken as node 0.

@@ -22,9 +22,10 @@ void write_entry_prompt(Zest& z, std::string_view heading,
                         std::initializer_list<std::string_view> prompt_lines);
 
 // Reads node_count integers and value_count reals, skips the rest of the
-// line, puts the numbers as read into the echo line and echoes it. False,
-// with the refusal written, when a node number lies outside 0 to 20: the
-// entry then stamps nothing.
+// line, puts the numbers as read into the echo line, echoes it and logs the
+// entry with its command letter. False, with the refusal written, when a
+// typed number is malformed (nothing is echoed or logged) or a node number
+// lies outside 0 to 20: the entry then stamps nothing.
 bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers);
 
 } // namespace zest

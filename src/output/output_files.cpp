@@ -21,8 +21,9 @@ void open_output_file(Zest& z) {
     for (;;) {
         write_line(z.io, "enter " + std::string(word) + " name as XXXXXX.XXX  default = " + name);
         write_text(z.io, "                     >> ");
-        const std::string answer = read_name(z, answer_capacity);
-        if (!answer.empty()) name = answer.substr(0, name_capacity);
+        const auto answer = read_name(z, answer_capacity);
+        if (!answer) continue;
+        if (!answer->empty()) name = *answer;
         if (file_exists(z.io.folder, name)) {
             write_text(z.io, name + " already exists, overwrite it?  Y/N >>");
             const char c = read_char(z, Source::keyboard);

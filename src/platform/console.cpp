@@ -37,4 +37,10 @@ void wait_ms(Platform& io, int ms) {
     if (io.pause) io.pause(ms);
 }
 
+void watch_interrupts(Platform& io, bool on) {
+    if (io.watch_interrupts) io.watch_interrupts(on);
+}
+
+bool interrupted(Platform& io) { return io.interrupted && io.interrupted(); }
+
 } // namespace zest

@@ -19,4 +19,8 @@ void clear_screen(Platform& io);
 // Flushes the screen, then waits.
 void wait_ms(Platform& io, int ms);
 
+// Ctrl-C, through the record's functions when it has them.
+void watch_interrupts(Platform& io, bool on);
+bool interrupted(Platform& io);
+
 } // namespace zest

@@ -1,6 +1,6 @@
-// Failures that end the program: a malformed number (106), a failed read
-// (100), a failed write to the screen (101). Thrown where they happen, caught
-// once by the main loop, which closes every file and returns the code.
+// Failures that end the program: a failed read (100), a failed write to the
+// screen (101). Thrown where they happen, caught once by the main loop, which
+// closes every file and returns the code.
 #pragma once
 
 #include <stdexcept>
@@ -8,7 +8,6 @@
 
 namespace zest {
 
-constexpr int code_malformed_number = 106;
 constexpr int code_read_failed = 100;
 constexpr int code_write_failed = 101;
 
@@ -20,7 +19,12 @@ struct IoFailure : std::runtime_error {
 
 // The keyboard has no more input.
 struct KeyboardEnded {};
-// The command file has no more lines.
+// The command file has no more lines, or what it held cannot be read as the
+// number it should be.
 struct CommandFileEnded {};
+// A typed number that is not well formed; `text` is the run that was read.
+struct MalformedNumber {
+    std::string text;
+};
 
 } // namespace zest

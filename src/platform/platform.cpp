@@ -1,14 +1,45 @@
 #include "platform/platform.h"
 
-#include <chrono>
-#include <thread>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 
 #include <unistd.h>
 
 namespace zest {
 
+namespace {
+// Set by the handler, which is installed only while a sweep watches for it.
+volatile std::sig_atomic_t sigint_flag = 0;
+// What Ctrl-C meant before the sweep (the default, or ignored when the
+// program was started so), given back afterwards.
+struct sigaction sigint_before {};
+
+extern "C" void on_sigint(int) { sigint_flag = 1; }
+} // namespace
+
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) == -1 && errno == EINTR)
+        if (sigint_flag) return;
+}
+
+void watch_sigint(bool on) {
+    if (!on) {
+        ::sigaction(SIGINT, &sigint_before, nullptr);
+        return;
+    }
+    sigint_flag = 0;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_sigint;
+    // Reads and writes go on where they were; only a pause is cut short.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &sigint_before);
+}
+
+bool sigint_seen() { return sigint_flag != 0; }
 
 } // namespace zest

@@ -17,12 +17,23 @@ struct Platform {
     std::function<void(int)> pause; // milliseconds
     std::filesystem::path folder;   // where files are opened
     std::ostream* errors = nullptr; // where a failure goes when the screen cannot take it
+    // Ctrl-C while a sweep runs. watch_interrupts(true) starts catching it
+    // and forgets any earlier one; watch_interrupts(false) gives it back its
+    // usual meaning. interrupted() tells whether one came while watching.
+    // Either may be empty: then nothing is ever interrupted.
+    std::function<void(bool)> watch_interrupts = {};
+    std::function<bool()> interrupted = {};
 };
 
 // Whether the process's standard output is a terminal.
 bool stdout_is_terminal();
 
-// A real wait of the given number of milliseconds.
+// A real wait of the given number of milliseconds, cut short by a Ctrl-C
+// that is being watched.
 void sleep_ms(int ms);
+
+// Ctrl-C (SIGINT) of the real console, for the two functions of the record.
+void watch_sigint(bool on);
+bool sigint_seen();
 
 } // namespace zest

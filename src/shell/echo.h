@@ -1,6 +1,11 @@
 // The echo line: what the last read took in, in the fixed form the logfile
-// holds. `echo` shows it when it came from a command file and appends it to
-// the logfile while logging.
+// holds. `echo` shows it when it came from a command file and, while logging,
+// keeps it for the logfile.
+//
+// The logfile holds only complete commands, so that a refusal or a command
+// file that runs out leaves it replayable: the lines of a command wait until
+// the command has read all it needs (commit_log writes them, each at once) or
+// is dropped (discard_log forgets them).
 #pragma once
 
 #include <string_view>
@@ -12,5 +17,8 @@ namespace zest {
 // echoline := text, cut to its 80 characters; then echo.
 void set_echoline(Zest& z, std::string_view text);
 void echo(Zest& z);
+
+void commit_log(Zest& z);
+void discard_log(Zest& z);
 
 } // namespace zest

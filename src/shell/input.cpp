@@ -64,8 +64,10 @@ std::string read_number_text(Zest& z) {
     return r.line.substr(start, r.pos - start);
 }
 
-[[noreturn]] void malformed(std::string_view text) {
-    throw IoFailure(code_malformed_number, "invalid number " + std::string(text));
+[[noreturn]] void malformed(Zest& z, std::string_view text) {
+    if (!z.settings.scripting) throw MalformedNumber{std::string(text)};
+    write_line(z.io, "invalid number " + std::string(text) + std::string(two_bells));
+    throw CommandFileEnded{};
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -97,25 +99,30 @@ std::string read_word(Zest& z, std::size_t capacity, Source from) {
     return line;
 }
 
-std::string read_name(Zest& z, std::size_t capacity) {
+std::optional<std::string> read_name(Zest& z, std::size_t capacity) {
     std::string name = read_word(z, capacity, Source::keyboard);
     const auto first = name.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos) return std::string();
     const auto last = name.find_last_not_of(" \t");
-    return name.substr(first, last - first + 1);
+    name = name.substr(first, last - first + 1);
+    if (name.size() > name_capacity) {
+        write_line(z.io, "file name longer than 12 characters" + std::string(two_bells));
+        return std::nullopt;
+    }
+    return name;
 }
 
 std::int16_t read_int(Zest& z) {
     const std::string text = read_number_text(z);
     const auto value = parse_int(text);
-    if (!value) malformed(text);
+    if (!value) malformed(z, text);
     return *value;
 }
 
 Real read_real(Zest& z) {
     const std::string text = read_number_text(z);
     const auto value = parse_real(text);
-    if (!value) malformed(text);
+    if (!value) malformed(z, text);
     return *value;
 }
 

@@ -1,7 +1,10 @@
 // Reading user input. One set of operations serves both sources, the keyboard
 // and the command file; the current source is the command file while
 // `scripting` is set. A source that has no more lines throws KeyboardEnded or
-// CommandFileEnded; a read error is failure 100, a malformed number 106.
+// CommandFileEnded; a read error is failure 100. A malformed number from the
+// keyboard throws MalformedNumber for the operation that asked for it to
+// refuse; from a command file it is reported and the command file ends as
+// if it had run out.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_file.h"
 #include "real.h"
 #include "shell/zest.h"
 
@@ -20,9 +24,10 @@ enum class Source { keyboard, current };
 char read_char(Zest& z, Source from);
 // The first `capacity` characters of the next line, blanks included.
 std::string read_word(Zest& z, std::size_t capacity, Source from);
-// A file name from the keyboard: up to `capacity` characters of the next
-// line, without the blanks around them.
-std::string read_name(Zest& z, std::size_t capacity);
+// A file name from the keyboard: the first `capacity` characters of the next
+// line, without the blanks and tabs around them. Longer than name_capacity,
+// the refusal is written and nullopt returned, for the prompt to ask again.
+std::optional<std::string> read_name(Zest& z, std::size_t capacity = max_line_length);
 
 // Numbers from the current source: blanks and line ends are skipped, the run
 // of characters above code 32 that follows is the number. The rest of the

@@ -44,29 +44,32 @@ struct Command {
     char letter; // upper case
     void (*run)(Zest&);
     bool screen_pause; // 3000 ms then 100 ms afterwards, to read the screen
+    // An element entry logs its letter together with its entry line, once
+    // the numbers are read; every other letter is logged as it is read.
+    bool entry;
 };
 
 // Letter to operation. The letter X enters a transmission line; the external
 // file dump is switched by MODIFY's ext.
 constexpr std::array<Command, 18> commands{{
-    {'A', enter_opamp, false},
-    {'B', restart_command, false},
-    {'C', enter_capacitor, false},
-    {'D', dump_circuit, true},
-    {'F', open_logfile, false},
-    {'G', get_script, false},
-    {'J', enter_fet, false},
-    {'L', enter_inductor, false},
-    {'M', modify_defaults, false},
-    {'N', analyze_command, false},
-    {'O', enter_open_stub, false},
-    {'P', stop_command, false},
-    {'Q', enter_bipolar, false},
-    {'R', enter_resistor, false},
-    {'S', enter_shorted_stub, false},
-    {'T', enter_transformer, false},
-    {'V', view_defaults, true},
-    {'X', enter_line, false},
+    {'A', enter_opamp, false, true},
+    {'B', restart_command, false, false},
+    {'C', enter_capacitor, false, true},
+    {'D', dump_circuit, true, false},
+    {'F', open_logfile, false, false},
+    {'G', get_script, false, false},
+    {'J', enter_fet, false, true},
+    {'L', enter_inductor, false, true},
+    {'M', modify_defaults, false, false},
+    {'N', analyze_command, false, false},
+    {'O', enter_open_stub, false, true},
+    {'P', stop_command, false, false},
+    {'Q', enter_bipolar, false, true},
+    {'R', enter_resistor, false, true},
+    {'S', enter_shorted_stub, false, true},
+    {'T', enter_transformer, false, true},
+    {'V', view_defaults, true, false},
+    {'X', enter_line, false, true},
 }};
 
 const Command* command_for(char c) {
@@ -93,6 +96,7 @@ void menu(Zest& z) {
     if (z.settings.scripting) wait_ms(z.io, 100);
 
     const Command* command = command_for(c);
+    if (!command || !command->entry) commit_log(z);
     if (!command) {
         write_line(z.io, "INVALID INPUT " + std::string(1, c) + std::string(two_bells));
         return;

@@ -5,6 +5,7 @@
 
 #include "output/format.h"
 #include "platform/console.h"
+#include "shell/echo.h"
 #include "shell/input.h"
 
 namespace zest {
@@ -19,7 +20,7 @@ void format_entry(Zest& z, int node_count, int value_count, int node1, int node2
         line += ' ';
     }
     for (int k = 0; k < 4; ++k) {
-        if (k < value_count) line += format_sci(values[static_cast<std::size_t>(k)], 3);
+        if (k < value_count) line += format_sci(values[static_cast<std::size_t>(k)], 17);
         line += ' ';
     }
     z.echoline = line.substr(0, echoline_capacity);
@@ -39,8 +40,9 @@ void open_logfile(Zest& z) {
     for (;;) {
         write_line(z.io, "enter logfile name as XXXXXX.XXX " + s.logfile_name);
         write_text(z.io, "                     >> ");
-        s.logfile_name = read_name(z, name_capacity);
-        if (s.logfile_name.empty()) s.logfile_name = "zest.log";
+        const auto name = read_name(z);
+        if (!name) continue;
+        s.logfile_name = name->empty() ? "zest.log" : *name;
         if (z.logfile.is_open()) {
             z.logfile.close();
             s.logging = false;
@@ -60,7 +62,9 @@ void get_script(Zest& z) {
     Settings& s = z.settings;
     for (;;) {
         write_line(z.io, "enter command file name and extension");
-        const std::string name = read_name(z, name_capacity);
+        const auto typed = read_name(z);
+        if (!typed) continue;
+        const std::string name = *typed;
         if (name.empty()) return;
         s.command_file_name = name;
         z.command_file.close();
@@ -75,6 +79,7 @@ void get_script(Zest& z) {
 }
 
 void end_command_file(Zest& z) {
+    discard_log(z);
     z.command_file.close();
     z.settings.scripting = false;
     z.script_reader = Reader{};

@@ -8,14 +8,16 @@
 namespace zest {
 
 // Builds the entry line of an element into echoline (nodes in 3 columns,
-// values in the 8-character two-digit form); counts from 0 to 4.
+// values in the 17-character form of 11 significant digits, so that a replay
+// enters the values typed); counts from 0 to 4.
 void format_entry(Zest& z, int node_count, int value_count, int node1, int node2, int node3,
                   int node4, Real value1, Real value2, Real value3, Real value4);
 
 void open_logfile(Zest& z); // F
 void get_script(Zest& z);   // G
 
-// Ends command-file input when the file has run out.
+// Ends command-file input when the file has run out: what the unfinished
+// command had read is dropped, also from the logfile.
 void end_command_file(Zest& z);
 
 } // namespace zest

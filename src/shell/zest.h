@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "circuit/store.h"
 #include "platform/platform.h"
@@ -30,6 +31,9 @@ struct Zest {
     Settings settings;
     Circuit circuit;
     std::string echoline;
+    // Lines echoed for the logfile while the command that read them is not
+    // yet complete; see commit_log.
+    std::vector<std::string> log_pending;
     std::int16_t action = action_none;
 
     Reader keyboard_reader;

@@ -1,5 +1,5 @@
-// The built program on a piped keyboard: the exit status of a failure and the
-// logfile it leaves on disk.
+// The built program on a piped keyboard: the exit status after a refused
+// typo and the logfile it leaves on disk.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,19 +12,17 @@
 namespace zest::testing {
 namespace {
 
-TEST(BinaryExit, malformed_number_ends_with_106_and_keeps_the_logfile) {
+TEST(BinaryExit, malformed_number_is_refused_and_a_later_stop_ends_with_0) {
     TempFolder folder;
     // The start-up waits of 4 s are real here.
     const CommandResult r = run_command(
         "cd " + shell_quoted(folder.path().string()) +
-        " && printf 'F\\nrun.scr\\nR\\n1 2 1000\\nR\\n1 2 1k\\n' | " + shell_quoted(ZEST_BINARY));
-    EXPECT_EQ(r.status, 106);
-    const std::vector<std::string> screen = screen_lines(r.output);
-    ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(screen.back(), "invalid number 1k (code 106)");
-    // Every line logged before the failure is on disk; the entry that failed
-    // was never echoed.
-    EXPECT_EQ(read_file(folder.path() / "run.scr"), crlf({"R", "   1   2    1.0E+03    ", "R"}));
+        " && printf 'F\\nrun.scr\\nR\\n1 2 1000\\nR\\n1 2 1k\\nP\\n' | " + shell_quoted(ZEST_BINARY));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("invalid number 1k, entry ignored\a\a\n"), std::string::npos);
+    // The refused entry left nothing in the logfile, not even its letter.
+    EXPECT_EQ(read_file(folder.path() / "run.scr"),
+              crlf({"R", "   1   2    1.0000000000E+03    ", "P"}));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(Passive, resistor_stamps_its_reciprocal_with_the_magnitude_floor) {
 
 TEST(Passive, zero_ohm_resistor_echoes_the_value_as_read) {
     const auto r = enter("F\nz.scr\nR\n1 2 0\n");
-    EXPECT_EQ(r.file("z.scr"), crlf({"R", "   1   2    0.0E+00    ", "P"}));
+    EXPECT_EQ(r.file("z.scr"), crlf({"R", "   1   2    0.0000000000E+00    ", "P"}));
 }
 
 TEST(Passive, capacitor_is_stamped_unchanged_and_inductor_with_its_floor) {
@@ -172,7 +172,7 @@ TEST(Transformer, clamps_in_order_and_echoes_the_values_as_read) {
         EXPECT_DOUBLE_EQ(r.state->circuit.lmat[1][2], -c.k / (c.lp * c.n * d)) << c.values;
     }
     const auto logged = enter("F\nt.scr\nT\n1 0 2 0 1 1 1\n");
-    EXPECT_EQ(file_lines(logged.file("t.scr"))[1], "   1   0   2   0  1.0E+00  1.0E+00  1.0E+00  ");
+    EXPECT_EQ(file_lines(logged.file("t.scr"))[1], "   1   0   2   0  1.0000000000E+00  1.0000000000E+00  1.0000000000E+00  ");
 }
 
 TEST(Transformer, coupling_is_kept_up_to_0_9999_and_cut_just_above) {
@@ -321,9 +321,9 @@ TEST(Active, clamps_on_signed_values_and_the_echo_keeps_the_numbers_as_read) {
     const auto logged = enter("F\na.scr\nA\n1 0 2 0 -5 0 0\nQ\n1 0 2 -1 0\nJ\n1 0 2 0\n");
     const auto lines = file_lines(logged.file("a.scr"));
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[1], "   1   0   2   0 -5.0E+00  0.0E+00  0.0E+00  ");
-    EXPECT_EQ(lines[3], "   1   0   2  -1.0E+00  0.0E+00   ");
-    EXPECT_EQ(lines[5], "   1   0   2   0.0E+00    ");
+    EXPECT_EQ(lines[1], "   1   0   2   0 -5.0000000000E+00  0.0000000000E+00  0.0000000000E+00  ");
+    EXPECT_EQ(lines[3], "   1   0   2  -1.0000000000E+00  0.0000000000E+00   ");
+    EXPECT_EQ(lines[5], "   1   0   2   0.0000000000E+00    ");
 }
 
 TEST(Active, fet_from_a_command_file_stamps_as_typed) {
@@ -360,8 +360,8 @@ TEST(Lines, sig_in_alone_raises_highnode_and_the_echo_lists_the_numbers) {
     EXPECT_EQ(r.state->settings.highnode, 5);
     EXPECT_EQ(r.state->settings.outnode, 5);
     const auto lines = file_lines(r.file("x.scr"));
-    EXPECT_EQ(lines[1], "   5   0   1   0  5.0E+01  1.0E+06   ");
-    EXPECT_EQ(lines[3], "   1   0    7.5E+01  2.0E+06   ");
+    EXPECT_EQ(lines[1], "   5   0   1   0  5.0000000000E+01  1.0000000000E+06   ");
+    EXPECT_EQ(lines[3], "   1   0    7.5000000000E+01  2.0000000000E+06   ");
 }
 
 TEST(Lines, a_full_table_refuses_the_entry) {
@@ -391,7 +391,7 @@ TEST(Lines, a_full_table_refuses_the_entry) {
         const auto logged = file_lines(over.file("full.scr"));
         ASSERT_EQ(logged.size(), 2u * 21u + 1u);
         EXPECT_EQ(logged[40], std::string(1, entry[0]));
-        EXPECT_NE(logged[41].find("7.5E+01  2.0E+06"), std::string::npos);
+        EXPECT_NE(logged[41].find("7.5000000000E+01  2.0000000000E+06"), std::string::npos);
     }
 }
 

@@ -61,6 +61,27 @@ TEST(Examples, each_example_replays_to_its_golden_screen) {
     }
 }
 
+// Each example sets every setting its plot depends on, so it replays to its
+// golden screen whatever another example left behind.
+TEST(Examples, each_example_replays_to_its_golden_screen_after_any_other) {
+    if (updating_golden()) GTEST_SKIP() << "golden files are being written";
+    const auto files = example_files();
+    for (const auto& before : files) {
+        for (const auto& example : files) {
+            if (before == example) continue;
+            SCOPED_TRACE(before.filename().string() + " then " + example.filename().string());
+            const std::string first = before.filename().string();
+            const std::string second = example.filename().string();
+            const auto r = run_session("G\n" + first + "\nB\nG\n" + second + "\nP\n",
+                                       {{first, read_text(before)}, {second, read_text(example)}});
+            EXPECT_EQ(r.status, 0);
+            const std::string diff = first_difference(
+                read_text(golden_file(example)), replay_screen(r.screen_after("CLEAR and RESTART ")));
+            EXPECT_TRUE(diff.empty()) << diff;
+        }
+    }
+}
+
 // Replayed while logging, an example writes itself again byte for byte after
 // the G that loaded it: its lines are exactly the program's logfile lines,
 // and it ends with its N.

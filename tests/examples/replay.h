@@ -50,15 +50,17 @@ inline SessionResult replay_example(const std::filesystem::path& example) {
 
 // From the command-file prompt to the menu after the analysis: every line
 // replayed, the prompts it answers, and the plot. Bells are shown as <bell>.
-inline std::string replay_screen(const SessionResult& r) {
+// `screen` is the whole screen of a session, or the part of it from where the
+// replay was asked for.
+inline std::string replay_screen(const std::string& screen) {
     const std::string_view start = "enter command file name and extension\n";
     const std::string_view menu = "ENTER ELEMENT TYPE OR COMMAND USING";
-    const auto from = r.screen.find(start);
+    const auto from = screen.find(start);
     if (from == std::string::npos) return {};
-    const auto analysis = r.screen.find("ANALYZE \n", from);
-    const auto to = r.screen.find(menu, analysis == std::string::npos ? from : analysis);
+    const auto analysis = screen.find("ANALYZE \n", from);
+    const auto to = screen.find(menu, analysis == std::string::npos ? from : analysis);
     std::string text;
-    for (const char c : r.screen.substr(from, to == std::string::npos ? to : to - from)) {
+    for (const char c : screen.substr(from, to == std::string::npos ? to : to - from)) {
         if (c == '\a')
             text += "<bell>";
         else
@@ -66,5 +68,7 @@ inline std::string replay_screen(const SessionResult& r) {
     }
     return text;
 }
+
+inline std::string replay_screen(const SessionResult& r) { return replay_screen(r.screen); }
 
 } // namespace zest::testing

@@ -1,6 +1,7 @@
-// Malformed numbers at every kind of number read, typed and replayed: the
-// session ends with code 106 and the line naming the text, and every file is
-// closed with every line recorded before the failure.
+// Malformed numbers at every kind of number read, typed and replayed: a
+// typed entry is refused whole, a typed answer is asked again, and a command
+// file ends there; the session and its circuit go on, and the logfile holds
+// only complete commands.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,35 +16,37 @@ namespace {
 enum class Kind { integer, real };
 
 // One number read, reached by `lines`; the text BAD in the last line stands
-// for the malformed number. `logged` lines come before the failed read and
-// are in the logfile.
+// for the malformed number. The first `logged` lines are complete commands
+// that stay in the logfile; an element entry is logged only whole, so none of
+// its lines are.
 struct Read {
     const char* what;
     Kind kind;
     std::vector<std::string> lines;
     std::size_t logged;
+    bool entry() const { return lines.front() != "M"; }
 };
 
 const std::vector<Read>& reads() {
     static const std::vector<Read> all = {
-        {"first node of a resistor", Kind::integer, {"R", "BAD 2 100"}, 1},
-        {"fourth node of a transformer", Kind::integer, {"T", "1 2 3 BAD 1e-3 2 0.9"}, 1},
-        {"third node of a FET", Kind::integer, {"J", "1 0", "BAD 5e-3"}, 1},
-        {"value of a resistor", Kind::real, {"R", "1 2 BAD"}, 1},
-        {"value of a capacitor on its own line", Kind::real, {"C", "1 0", "BAD"}, 1},
-        {"third value of an op-amp", Kind::real, {"A", "1 0 2 0 1e5 75 BAD"}, 1},
-        {"second value of a stub", Kind::real, {"S", "1 0 50 BAD"}, 1},
-        {"input node answer", Kind::integer, {"M", "in", "BAD"}, 2},
-        {"output node answer", Kind::integer, {"M", "out", "BAD"}, 2},
-        {"width answer", Kind::integer, {"M", "wid", "BAD"}, 2},
-        {"fmax answer", Kind::real, {"M", "fmax", "BAD"}, 2},
-        {"fmin answer", Kind::real, {"M", "fmin", "BAD"}, 2},
-        {"fstp answer", Kind::real, {"M", "fstp", "BAD"}, 2},
-        {"ymax answer", Kind::real, {"M", "ymax", "BAD"}, 2},
+        {"first node of a resistor", Kind::integer, {"R", "BAD 2 100"}, 0},
+        {"fourth node of a transformer", Kind::integer, {"T", "1 2 3 BAD 1e-3 2 0.9"}, 0},
+        {"third node of a FET", Kind::integer, {"J", "1 0", "BAD 5e-3"}, 0},
+        {"value of a resistor", Kind::real, {"R", "1 2 BAD"}, 0},
+        {"value of a capacitor on its own line", Kind::real, {"C", "1 0", "BAD"}, 0},
+        {"third value of an op-amp", Kind::real, {"A", "1 0 2 0 1e5 75 BAD"}, 0},
+        {"second value of a stub", Kind::real, {"S", "1 0 50 BAD"}, 0},
+        {"input node answer", Kind::integer, {"M", "in", "BAD"}, 1},
+        {"output node answer", Kind::integer, {"M", "out", "BAD"}, 1},
+        {"width answer", Kind::integer, {"M", "wid", "BAD"}, 1},
+        {"fmax answer", Kind::real, {"M", "fmax", "BAD"}, 1},
+        {"fmin answer", Kind::real, {"M", "fmin", "BAD"}, 1},
+        {"fstp answer", Kind::real, {"M", "fstp", "BAD"}, 1},
+        {"ymax answer", Kind::real, {"M", "ymax", "BAD"}, 1},
         {"ymin answer after a good one",
          Kind::real,
          {"M", "ymin", "-1.0000000000E+01", "ymin", "BAD"},
-         4},
+         3},
     };
     return all;
 }
@@ -81,47 +84,70 @@ std::string joined(const std::vector<std::string>& lines, std::string_view end) 
     return text;
 }
 
-void expect_failure_106(const SessionResult& r, const std::string& form) {
-    EXPECT_EQ(r.status, 106);
-    const auto lines = screen_lines(r.screen);
-    ASSERT_FALSE(lines.empty());
-    // The width prompt has no line end, so the failure may follow it on its line.
-    const std::string failure = "invalid number " + form + " (code 106)";
-    const std::string& last = lines.back();
-    EXPECT_TRUE(last.size() >= failure.size() &&
-                last.compare(last.size() - failure.size(), failure.size(), failure) == 0)
-        << last;
-    const Zest& z = *r.state;
-    EXPECT_FALSE(z.logfile.is_open());
-    EXPECT_FALSE(z.command_file.is_open());
-    EXPECT_FALSE(z.printfile.is_open());
-    EXPECT_FALSE(z.plotfile.is_open());
+std::vector<std::string> first(const std::vector<std::string>& lines, std::size_t n) {
+    return {lines.begin(), lines.begin() + std::ptrdiff_t(n)};
 }
 
-TEST(BadNumbers, typed_at_any_number_read_end_with_106_and_a_complete_logfile) {
+void expect_nothing_entered(const SessionResult& r) {
+    EXPECT_EQ(r.status, 0);
+    const Circuit& c = r.state->circuit;
+    EXPECT_EQ(c.gmat, NodeMatrix{});
+    EXPECT_EQ(c.cmat, NodeMatrix{});
+    EXPECT_EQ(c.lmat, NodeMatrix{});
+    EXPECT_EQ(c.nextline, 1);
+    EXPECT_EQ(r.state->settings.highnode, 1);
+}
+
+// What is left after the refusal of a typed answer: the same question again,
+// answered with 5, then the dialogue closed.
+std::string logged_answer(Kind kind) { return kind == Kind::integer ? "5" : " 5.0000000000E+00"; }
+
+TEST(BadNumbers, typed_entry_is_refused_whole_and_a_typed_answer_asked_again) {
     for (const Read& read : reads()) {
         for (const std::string& form : forms_for(read.kind)) {
             SCOPED_TRACE(std::string(read.what) + ": " + form);
             const auto lines = with_form(read.lines, form);
-            const auto r = run_session("F\nlog.scr\n" + joined(lines, "\n") + "M\nnone\nP\n");
-            expect_failure_106(r, form);
-            const std::vector<std::string> logged(lines.begin(),
-                                                  lines.begin() + std::ptrdiff_t(read.logged));
+            const std::string after = read.entry() ? "M\nnone\nP\n" : "5\nnone\nP\n";
+            const auto r = run_session("F\nlog.scr\n" + joined(lines, "\n") + after);
+            expect_nothing_entered(r);
+            auto logged = first(lines, read.logged);
+            if (read.entry()) {
+                EXPECT_NE(r.screen.find("invalid number " + form + ", entry ignored\a\a\nENTER ELEMENT"),
+                          std::string::npos);
+                logged.insert(logged.end(), {"M", "none", "P"});
+            } else {
+                const std::string refusal = "invalid number " + form + "\a\a\n";
+                const auto at = r.screen.find(refusal);
+                ASSERT_NE(at, std::string::npos);
+                // The same question again, before the menu comes back.
+                const auto line_start = r.screen.rfind('\n', at) + 1;
+                std::string question = r.screen.substr(line_start, at - line_start);
+                const std::string_view parameter_prompt = "parameter to change ? NONE to exit  >>";
+                if (question.starts_with(parameter_prompt)) question.erase(0, parameter_prompt.size());
+                EXPECT_NE(r.screen.find(refusal + question, at), std::string::npos) << question;
+                logged.insert(logged.end(), {lines[lines.size() - 2], logged_answer(read.kind), "none", "P"});
+            }
             EXPECT_EQ(file_lines(r.file("log.scr")), logged);
         }
     }
 }
 
-TEST(BadNumbers, replayed_at_any_number_read_end_with_106_and_a_complete_logfile) {
+TEST(BadNumbers, replayed_end_the_command_file_and_the_keyboard_goes_on) {
     for (const Read& read : reads()) {
         for (const std::string& form : forms_for(read.kind)) {
             SCOPED_TRACE(std::string(read.what) + ": " + form);
             const auto lines = with_form(read.lines, form);
             const auto r = run_session("F\nlog.scr\nG\nbad.scr\nM\nnone\nP\n",
-                                       {{"bad.scr", joined(lines, "\r\n") + "P\r\n"}});
-            expect_failure_106(r, form);
+                                       {{"bad.scr", joined(lines, "\r\n") + "R\r\n1 0 50\r\nP\r\n"}});
+            expect_nothing_entered(r);
+            EXPECT_NE(r.screen.find("invalid number " + form + "\a\a\nend of command file\n"),
+                      std::string::npos);
             std::vector<std::string> logged{"G"};
-            logged.insert(logged.end(), lines.begin(), lines.begin() + std::ptrdiff_t(read.logged));
+            const auto before = first(lines, read.logged);
+            logged.insert(logged.end(), before.begin(), before.end());
+            // A dialogue left unfinished is closed, so the logfile replays.
+            if (!read.entry()) logged.push_back("none");
+            logged.insert(logged.end(), {"M", "none", "P"});
             EXPECT_EQ(file_lines(r.file("log.scr")), logged);
         }
     }

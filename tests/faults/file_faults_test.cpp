@@ -42,7 +42,8 @@ TEST(FileFaults, logfile_on_a_full_disk_ends_logging_and_the_session_goes_on) {
     EXPECT_EQ(r.status, 0);
     // The first line that could not be written ends logging; nothing more is tried.
     EXPECT_EQ(count_of(r.screen, "cannot write full.log\n"), 1u);
-    EXPECT_NE(r.screen.find(" ENTER >> cannot write full.log\nRESISTOR \n"), std::string::npos);
+    // The letter and the entry line are written together, once the entry is read.
+    EXPECT_NE(r.screen.find("resistance in ohms\ncannot write full.log\nENTER"), std::string::npos);
     EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
     EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
     // A new logfile can be formed afterwards, and the circuit is analysed.
@@ -163,7 +164,7 @@ class FileSizeLimit {
 };
 
 TEST(FileFaults, logfile_that_fills_the_disk_mid_session_keeps_the_lines_before) {
-    const std::string resistor = "   1   2    1.0E+03    ";
+    const std::string resistor = "   1   2    1.0000000000E+03    ";
     const std::string before = crlf({"r", resistor, "c"});
     auto folder = std::make_shared<TempFolder>();
     SessionResult r;

@@ -29,6 +29,9 @@ TEST(CommandFileEnds, inside_any_read_drops_it_and_the_keyboard_goes_on) {
         const char* where;
         std::vector<std::string> lines; // the whole command file
         void (*check)(const Zest&);
+        // What its replay logs: complete commands only, and a dialogue cut
+        // short closed with none.
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
         {"inside a transformer, after six of its seven numbers",
@@ -36,28 +39,34 @@ TEST(CommandFileEnds, inside_any_read_drops_it_and_the_keyboard_goes_on) {
          [](const Zest& z) {
              EXPECT_EQ(z.settings.highnode, 1);
              EXPECT_EQ(z.circuit.lmat[1][1], 0.0);
-         }},
+         },
+         {}},
         {"inside an op-amp, at the line of its values",
          {"A", "1 0 2 0"},
          [](const Zest& z) {
              EXPECT_EQ(z.settings.highnode, 1);
              EXPECT_EQ(z.circuit.gmat[2][2], 0.0);
-         }},
+         },
+         {}},
         {"at a parameter word, after a change that stays",
          {"M", "ymin", "-1.0000000000E+01"},
-         [](const Zest& z) { EXPECT_EQ(z.settings.ymin, -10); }},
+         [](const Zest& z) { EXPECT_EQ(z.settings.ymin, -10); },
+         {"M", "ymin", "-1.0000000000E+01", "none"}},
         {"at an integer answer",
          {"M", "wid"},
          [](const Zest& z) {
              EXPECT_EQ(z.settings.width, 80);
              EXPECT_EQ(z.settings.plotwidth, 60);
-         }},
+         },
+         {"M", "none"}},
         {"inside a scale question, after a refused answer",
          {"M", "fsca", "x"},
-         [](const Zest& z) { EXPECT_TRUE(z.settings.fsca); }},
+         [](const Zest& z) { EXPECT_TRUE(z.settings.fsca); },
+         {"M", "none"}},
         {"inside a display question",
          {"M", "disp"},
-         [](const Zest& z) { EXPECT_TRUE(z.settings.disp); }},
+         [](const Zest& z) { EXPECT_TRUE(z.settings.disp); },
+         {"M", "none"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -73,10 +82,7 @@ TEST(CommandFileEnds, inside_any_read_drops_it_and_the_keyboard_goes_on) {
             std::string::npos);
         // Logging went on through the change of source.
         std::vector<std::string> logged{"G"};
-        if (c.lines[0] == "M")
-            logged.insert(logged.end(), c.lines.begin(), c.lines.end());
-        else
-            logged.push_back(c.lines[0]);
+        logged.insert(logged.end(), c.logged.begin(), c.logged.end());
         logged.insert(logged.end(), {"V", "P"});
         EXPECT_EQ(file_lines(r.file("log.scr")), logged);
     }
@@ -90,13 +96,13 @@ TEST(KeyboardEnds, at_any_read_closes_every_file_and_ends_with_status_0) {
         FileMap files;
     };
     const Case cases[] = {
-        {"inside an entry", "R\n1 2", {"R"}, {}},
-        {"at a parameter word", "M\n", {"M"}, {}},
-        {"at a real answer", "M\nfmax\n", {"M", "fmax"}, {}},
-        {"inside a scale question", "M\nfsca\nx\n", {"M", "fsca", "x"}, {}},
+        {"inside an entry", "R\n1 2", {}, {}},
+        {"at a parameter word", "M\n", {"M", "none"}, {}},
+        {"at a real answer", "M\nfmax\n", {"M", "none"}, {}},
+        {"inside a scale question", "M\nfsca\nx\n", {"M", "none"}, {}},
         {"at the name of a new logfile",
          "r\n1 2 100\nF\n",
-         {"r", "   1   2    1.0E+02    ", "F"},
+         {"r", "   1   2    1.0000000000E+02    ", "F"},
          {}},
         {"at the overwrite question of a logfile", "F\nold.scr\n", {"F"}, {{"old.scr", "x"}}},
         {"at the name of a command file", "G\n", {"G"}, {}},

@@ -17,12 +17,7 @@ constexpr std::size_t megabyte = std::size_t{1} << 20;
 void expect_ended_by_a_rule(const SessionResult& r) {
     const auto lines = screen_lines(r.screen);
     ASSERT_FALSE(lines.empty());
-    if (r.status == 106) {
-        // It may follow a prompt that has no line end.
-        EXPECT_NE(lines.back().find("invalid number "), std::string::npos) << lines.back();
-    } else {
-        EXPECT_EQ(r.status, 0);
-    }
+    EXPECT_EQ(r.status, 0);
     const Zest& z = *r.state;
     EXPECT_FALSE(z.logfile.is_open() || z.command_file.is_open() || z.printfile.is_open() ||
                  z.plotfile.is_open());
@@ -85,7 +80,7 @@ std::vector<Case> cases() {
          }},
         {"a number of a megabyte of digits", "R\n" + std::string(megabyte, '7') + "\n",
          [](const SessionResult& r) {
-             EXPECT_EQ(r.status, 106);
+             EXPECT_EQ(r.status, 0);
              EXPECT_NE(r.screen.find("invalid number 7777777777"), std::string::npos);
              EXPECT_EQ(r.state->settings.highnode, 1);
          }},

@@ -150,7 +150,37 @@ TEST(RealBinary, killed_in_a_logged_session_keeps_every_recorded_line) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
     std::ifstream in(folder.path() / "kill.scr", std::ios::binary);
     const std::string logged{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(logged, crlf({"r", "   1   2    4.7E+03    ", "c", "   2   0    1.0E-06    "}));
+    EXPECT_EQ(logged, crlf({"r", "   1   2    4.7000000000E+03    ", "c", "   2   0    1.0000000000E-06    "}));
+}
+
+TEST(RealBinary, ctrl_c_during_a_sweep_gives_the_menu_back_and_a_later_stop_ends_with_0) {
+    TempFolder folder;
+    Child c = start(folder.path(), In::pipe, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    // 32767 rows with a pause of 3.1 s every 24 rows: over an hour.
+    ASSERT_TRUE(type(c, "R\n1 2 1000\nC\n2 0 1e-6\nM\nfsca\nlin\nfstp\n1\nnone\nN\n"));
+    const std::string rows = read_screen_until(c, " hz |", 3);
+    ASSERT_NE(rows.find("ANALYZE "), std::string::npos) << rows;
+    ASSERT_EQ(::kill(c.pid, SIGINT), 0);
+    const std::string after = read_screen_until(c, " ENTER >> ", 1);
+    EXPECT_NE(after.find("sweep interrupted\nENTER ELEMENT TYPE"), std::string::npos) << after;
+    ASSERT_TRUE(type(c, "P\n"));
+    const std::string end = read_all(c.from_screen);
+    EXPECT_NE(end.find("exiting the program"), std::string::npos) << end;
+    EXPECT_EQ(exit_code(wait_end(c)), 0);
+}
+
+TEST(RealBinary, ctrl_c_at_the_menu_ends_the_program_as_before) {
+    TempFolder folder;
+    Child c = start(folder.path(), In::pipe, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(type(c, "R\n1 2 1000\nC\n2 0 1e-6\nM\nfmax\n200\nnone\nN\n"));
+    // After a whole sweep and its pause, the menu again.
+    read_screen_until(c, " ENTER >> ", 5);
+    ASSERT_EQ(::kill(c.pid, SIGINT), 0);
+    const auto status = wait_end(c);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
 }
 
 TEST(RealBinary, closed_screen_ends_with_101_at_once) {
@@ -189,7 +219,7 @@ TEST(RealBinary, pipe_broken_mid_session_ends_with_101_and_a_complete_logfile) {
         EXPECT_NE(errors.find("101"), std::string::npos) << errors;
         std::ifstream in(folder.path() / "mid.scr", std::ios::binary);
         const std::string logged{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_EQ(logged, crlf({"r", "   1   2    4.7E+03    ", std::string_view(next, 1)}));
+        EXPECT_EQ(logged, crlf({"r", "   1   2    4.7000000000E+03    ", std::string_view(next, 1)}));
     }
 }
 

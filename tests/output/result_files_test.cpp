@@ -129,10 +129,15 @@ TEST(ResultFiles, an_existing_file_is_kept_without_a_yes) {
     EXPECT_EQ(file_lines(r.file("new.prn")).size(), 17u);
 }
 
-TEST(ResultFiles, names_keep_12_characters_and_each_display_its_own) {
-    const auto r = run_session(rc + with_dump + "N\nabcdefghijkl.txt\n" + "M\ndisp\nprn\nnone\n" +
+TEST(ResultFiles, a_longer_name_is_asked_again_and_each_display_has_its_own) {
+    const auto r = run_session(rc + with_dump + "N\nabcdefghijkl.txt\n abcdefghijkl \n" +
+                               "M\ndisp\nprn\nnone\n" +
                                "N\ntable.txt\nM\ndisp\nplt\nnone\nN\n\ny\nP\n");
     EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find(answer_here + "file name longer than 12 characters\a\a\n" + plot_prompt +
+                            "ckt.prn\n"),
+              std::string::npos);
+    EXPECT_FALSE(r.has_file("abcdefghijkl.txt"));
     EXPECT_EQ(file_lines(r.file("abcdefghijkl")).size(), 17u);
     EXPECT_EQ(file_lines(r.file("table.txt")).size(), 11u);
     EXPECT_EQ(file_lines(r.file("table.txt"))[0], file_heading);

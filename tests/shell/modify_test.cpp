@@ -106,16 +106,26 @@ const std::vector<BranchCase>& branch_cases() {
          {"enter new input node number\n"},
          {"", "2"},
          [](const Settings& s) { EXPECT_EQ(s.innode, 2); }},
-        {"in keeps the low 8 bits, signed, and logs them",
-         "i\n200\n",
-         {"enter new input node number\n"},
-         {"i", "-56"},
-         [](const Settings& s) { EXPECT_EQ(s.innode, -56); }},
-        {"out",
-         "OUT\n258\n",
-         {"enter new output node number\n"},
-         {"OUT", "2"},
-         [](const Settings& s) { EXPECT_EQ(s.outnode, 2); }},
+        {"nodes outside 1 to 20 are refused and logged as read",
+         "i\n200\nin\n-3\nout\n0\nOUT\n258\nout\n21\n",
+         {"enter new input node number\n", "invalid entry, IN not changed\a\a\n",
+          "enter new input node number\n", "invalid entry, IN not changed\a\a\n",
+          "enter new output node number\n", "invalid entry, OUT not changed\a\a\n",
+          "enter new output node number\n", "invalid entry, OUT not changed\a\a\n",
+          "enter new output node number\n", "invalid entry, OUT not changed\a\a\n"},
+         {"i", "200", "in", "-3", "out", "0", "OUT", "258", "out", "21"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.innode, 1);
+             EXPECT_EQ(s.outnode, 1);
+         }},
+        {"out, and the last node there can be",
+         "OUT\n2\nin\n20\n",
+         {"enter new output node number\n", "enter new input node number\n"},
+         {"OUT", "2", "in", "20"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.outnode, 2);
+             EXPECT_EQ(s.innode, 20);
+         }},
         {"com",
          "co\n",
          {"common node number can not be changed\n"},

@@ -7,7 +7,7 @@
 namespace zest::testing {
 namespace {
 
-const char* const resistor_entry_line = "   1   2    4.7E+03    ";
+const char* const resistor_entry_line = "   1   2    4.7000000000E+03    ";
 
 TEST(Session, starts_with_defaults_message_banner_and_menu_and_stops_with_status_0) {
     const auto r = run_session("P\n");
@@ -58,7 +58,7 @@ TEST(Session, logged_resistor_gives_three_crlf_lines_and_replays_to_the_same_sta
     const auto typed = run_session_in(folder, "F\nnew.scr\nr\n1 2 4700\nP\n");
     EXPECT_EQ(typed.status, 0);
     EXPECT_EQ(typed.file("new.scr"), crlf({"r", resistor_entry_line, "P"}));
-    EXPECT_EQ(std::string(resistor_entry_line).size(), 23u);
+    EXPECT_EQ(std::string(resistor_entry_line).size(), 32u);
 
     const auto replay = run_session_in(folder, "G\nnew.scr\n");
     EXPECT_EQ(replay.status, 0);
@@ -75,13 +75,17 @@ TEST(Session, logged_resistor_gives_three_crlf_lines_and_replays_to_the_same_sta
     EXPECT_EQ(replay.pauses, (std::vector<int>{1000, 3000, 100, 100}));
 }
 
-TEST(Session, values_are_logged_to_two_digits_and_replay_rounded) {
+TEST(Session, values_are_logged_in_full_and_replay_as_typed) {
     auto folder = std::make_shared<TempFolder>();
-    run_session_in(folder, "F\na.scr\nc\n1 0 4750\nl\n2 0 -3.3\nP\n");
+    run_session_in(folder, "F\na.scr\nc\n1 0 4750\nl\n2 0 -3.3\nr\n1 2 1.23456789012345\nP\n");
     EXPECT_EQ(run_session_in(folder, "P\n").file("a.scr"),
-              crlf({"c", "   1   0    4.8E+03    ", "l", "   2   0   -3.3E+00    ", "P"}));
+              crlf({"c", "   1   0    4.7500000000E+03    ", "l", "   2   0   -3.3000000000E+00    ",
+                    "r", "   1   2    1.2345678901E+00    ", "P"}));
     const auto replay = run_session_in(folder, "G\na.scr\n");
-    EXPECT_EQ(replay.state->circuit.cmat[1][1], 4800.0);
+    EXPECT_EQ(replay.state->circuit.cmat[1][1], 4750.0);
+    EXPECT_EQ(replay.state->circuit.lmat[2][2], 1 / -3.3);
+    // Eleven significant digits, the most any form writes.
+    EXPECT_EQ(replay.state->circuit.gmat[1][2], -1 / 1.2345678901);
 }
 
 TEST(Session, entry_numbers_over_two_lines_are_read_and_logged_on_one) {
@@ -135,22 +139,6 @@ TEST(Session, end_of_keyboard_input_ends_with_status_0_and_a_complete_logfile) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.screen.find("end of input\n"), std::string::npos);
     EXPECT_EQ(r.file("end.scr"), crlf({"r", resistor_entry_line}));
-}
-
-TEST(Session, malformed_number_ends_with_106_and_a_complete_logfile) {
-    const auto r = run_session("F\nbad.scr\nc\n1 0 1e-6\nr\n1 2 1k\n");
-    EXPECT_EQ(r.status, 106);
-    EXPECT_EQ(r.file("bad.scr"), crlf({"c", "   1   0    1.0E-06    ", "r"}));
-    const auto lines = screen_lines(r.screen);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("invalid number 1k", 0), 0u) << lines.back();
-    EXPECT_NE(lines.back().find("106"), std::string::npos);
-}
-
-TEST(Session, malformed_number_in_a_command_file_ends_with_106) {
-    const auto r = run_session("G\nbad.scr\n", {{"bad.scr", "r\r\n1 2 4,7\r\nP\r\n"}});
-    EXPECT_EQ(r.status, 106);
-    EXPECT_NE(r.screen.find("invalid number 4,7"), std::string::npos);
 }
 
 TEST(Session, stop_and_restart_close_the_logfile_as_its_last_line) {

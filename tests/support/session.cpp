@@ -35,7 +35,7 @@ std::string SessionResult::screen_after(std::string_view marker) const {
 
 namespace {
 SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
-                  std::size_t screen_room) {
+                  std::size_t screen_room, InterruptHook interrupt) {
     SessionResult r;
     r.folder = std::move(folder);
     r.keyboard = std::make_unique<std::istringstream>(std::string(keyboard));
@@ -52,6 +52,10 @@ SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
     };
     r.platform = std::make_unique<Platform>(Platform{*r.keyboard, *r.program_screen, false, pause,
                                                      r.folder->path(), r.errors_stream.get()});
+    if (interrupt) {
+        r.platform->watch_interrupts = [](bool) {};
+        r.platform->interrupted = [pauses, interrupt] { return interrupt(*pauses); };
+    }
     r.state = std::make_unique<Zest>(*r.platform);
     r.status = run_zest(*r.state);
     r.screen = r.screen_stream->str() + std::string(r.screen_buffer->waiting());
@@ -60,21 +64,22 @@ SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
 }
 } // namespace
 
-SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard) {
-    return run(std::move(folder), keyboard, std::string::npos);
+SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
+                             InterruptHook interrupt) {
+    return run(std::move(folder), keyboard, std::string::npos, std::move(interrupt));
 }
 
 SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t screen_room) {
-    return run(std::make_shared<TempFolder>(), keyboard, screen_room);
+    return run(std::make_shared<TempFolder>(), keyboard, screen_room, {});
 }
 
-SessionResult run_session(std::string_view keyboard, const FileMap& files) {
+SessionResult run_session(std::string_view keyboard, const FileMap& files, InterruptHook interrupt) {
     auto folder = std::make_shared<TempFolder>();
     for (const auto& [name, content] : files) {
         std::ofstream out(folder->path() / name, std::ios::binary);
         out << content;
     }
-    return run_session_in(std::move(folder), keyboard);
+    return run_session_in(std::move(folder), keyboard, std::move(interrupt));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -62,9 +63,15 @@ struct SessionResult {
 // Files to put into the folder before the session starts.
 using FileMap = std::map<std::string, std::string>;
 
-SessionResult run_session(std::string_view keyboard, const FileMap& files = {});
+// Ctrl-C: asked whenever the program looks for one (after each row of a
+// sweep and after each of its pauses), with the pauses so far; true raises it.
+using InterruptHook = std::function<bool(const std::vector<int>& pauses)>;
+
+SessionResult run_session(std::string_view keyboard, const FileMap& files = {},
+                          InterruptHook interrupt = {});
 // The same in a folder that a test already holds (for files across sessions).
-SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard);
+SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
+                             InterruptHook interrupt = {});
 // A session whose screen goes away once `screen_room` characters have been
 // shown on it.
 SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t screen_room);
