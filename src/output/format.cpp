@@ -110,8 +110,8 @@ std::string format_fixed(Real x, int width, int decimals) {
     const int dec = decimals < 0 ? 0 : (decimals > max_kept ? max_kept : decimals);
 
     Digits d = digits_of(x);
-    // Step 4.1: keep k = dec + exp + 1 digits; none when k < 0. exp lies in
-    // -324..308, so k cannot overflow.
+    // Round to the digits that the decimals keep: k = dec + exp + 1 of them,
+    // none when k < 0. exp lies in -324..308, so k cannot overflow.
     const int k = dec + d.exp + 1;
     if (k < 0) {
         set_zero(d);
@@ -136,8 +136,9 @@ std::string format_fixed(Real x, int width, int decimals) {
 }
 
 std::string format_sci(Real x, int width) {
-    // Step 3.1: n = min(max(width - 6, 2), 11) significant digits; the text
-    // is n + 6 characters (sign, d1, ".", n - 1 digits, "E", sign, 2 digits).
+    // The width sets the significant digits, n = min(max(width - 6, 2), 11);
+    // the text is n + 6 characters (sign, d1, ".", n - 1 digits, "E", sign,
+    // 2 digits).
     const int n = width - 6 < 2 ? 2 : (width - 6 > max_kept ? max_kept : width - 6);
     if (!std::isfinite(x)) return pad_left(pad_left(non_finite_text(x), n + 6), width);
 

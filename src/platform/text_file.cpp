@@ -14,25 +14,15 @@ bool is_folder(const std::filesystem::path& path) {
 }
 } // namespace
 
-bool TextFile::create(const std::filesystem::path& folder, const std::string& name) {
+bool TextFile::open(const std::filesystem::path& folder, const std::string& name, Mode mode) {
     close();
     const auto path = folder / name;
     if (is_folder(path)) return false;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    name_ = name;
-    written_ = 0;
-    return true;
-}
-
-bool TextFile::open_read(const std::filesystem::path& folder, const std::string& name) {
-    close();
-    const auto path = folder / name;
-    if (is_folder(path)) return false;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = std::fopen(path.c_str(), mode == Mode::write ? "wb" : "rb");
     if (!file_) return false;
     name_ = name;
     read_failed_ = false;
+    written_ = 0;
     return true;
 }
 

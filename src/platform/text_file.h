@@ -34,11 +34,17 @@ class TextFile {
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile() { close(); }
 
-    // Creates the file `name` in `folder` empty, replacing an old one. False
-    // when it cannot be created.
-    bool create(const std::filesystem::path& folder, const std::string& name);
-    // Opens an existing regular file for reading. False when it cannot be opened.
-    bool open_read(const std::filesystem::path& folder, const std::string& name);
+    enum class Mode { write, read };
+    // Opens the file `name` in `folder`, closing the one held before: for
+    // writing it is created empty, replacing an old one; for reading it must
+    // exist. False when it cannot be opened or is a folder.
+    bool open(const std::filesystem::path& folder, const std::string& name, Mode mode);
+    bool create(const std::filesystem::path& folder, const std::string& name) {
+        return open(folder, name, Mode::write);
+    }
+    bool open_read(const std::filesystem::path& folder, const std::string& name) {
+        return open(folder, name, Mode::read);
+    }
 
     bool is_open() const { return file_ != nullptr; }
     const std::string& name() const { return name_; }

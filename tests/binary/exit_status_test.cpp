@@ -7,14 +7,10 @@
 
 #include "binary/shell_command.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(BinaryExit, malformed_number_is_refused_and_a_later_stop_ends_with_0) {
     TempFolder folder;

@@ -19,6 +19,7 @@
 
 #include "../../fuzz/fuzz_session.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -26,12 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string rc = "R\n1 2 1000\nC\n2 0 1e-6\n";
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // A folder holding `name` as a link to /dev/full, which takes no write.
 std::shared_ptr<TempFolder> folder_with_full_disk(const std::string& name) {

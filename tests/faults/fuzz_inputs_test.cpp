@@ -10,16 +10,12 @@
 
 #include "../../fuzz/fuzz_session.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(FuzzInputs, every_seed_plays_to_an_end_by_the_rules_and_its_logfile_replays) {
     const fs::path corpus = fs::path(ZEST_SOURCE_DIR) / "fuzz" / "corpus";
@@ -37,12 +33,6 @@ TEST(FuzzInputs, every_seed_plays_to_an_end_by_the_rules_and_its_logfile_replays
         ++played;
     }
     EXPECT_GT(played, 0);
-}
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 TEST(FuzzInputs, a_long_sweep_is_cut_after_its_pauses_run_out) {
