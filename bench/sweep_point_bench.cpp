@@ -125,8 +125,8 @@ BENCHMARK(BM_gain_phase);
 
 // A whole ANALYZE of the 20-node ladder, 1000 linear points with the plot
 // rows, on a screen that discards them and with pauses that return at once.
-// Times and allocations are per row; the allocations are those of the row
-// texts, not of the analysis.
+// Times and allocations are per row. The rows and the points allocate
+// nothing; what is counted are the heading lines, once per sweep.
 void BM_sweep_with_plot_rows(benchmark::State& state) {
     constexpr int rows = 1000;
     Discard sink;

@@ -168,13 +168,15 @@ std::string format_logged(Real x) {
     Real back = 0;
     const auto res = std::from_chars(text.data() + 1, text.data() + text.size(), back);
     if (res.ec != std::errc::result_out_of_range) return text;
-    const Digits d = digits_of(x); // eleven digits kept, the twelfth dropped
-    text = x < 0 ? "-" : " ";
-    text += digit_char(d.digit[0]);
-    text += '.';
-    for (int i = 1; i < max_kept; ++i) text += digit_char(d.at(i));
-    text += "E+" + std::to_string(d.exp);
-    return text;
+    // Eleven digits kept, the twelfth dropped; the exponent stays 308.
+    const Digits d = digits_of(x);
+    std::string cut(1, x < 0 ? '-' : ' ');
+    cut += digit_char(d.digit[0]);
+    cut += '.';
+    for (int i = 1; i < max_kept; ++i) cut += digit_char(d.at(i));
+    cut += "E+";
+    cut += std::to_string(d.exp);
+    return cut;
 }
 
 ScaledFrequency unit_scale(Real f) {

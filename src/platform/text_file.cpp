@@ -1,8 +1,10 @@
 #include "platform/text_file.h"
 
+#include <array>
 #include <cerrno>
 #include <system_error>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace zest {
@@ -26,21 +28,41 @@ bool TextFile::open(const std::filesystem::path& folder, const std::string& name
     return true;
 }
 
-bool TextFile::write_line(std::string_view text) { return write_lines({std::string(text)}); }
+bool TextFile::write_line(std::string_view text) { return write_whole(text, "\r\n"); }
 
 bool TextFile::write_lines(const std::vector<std::string>& lines) {
-    if (!file_) return false;
-    std::string line;
-    for (const std::string& text : lines) {
-        line += text;
-        line += "\r\n";
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
     }
-    // Straight to the operating system, so nothing of a line waits in a
-    // buffer; a short write is continued, a failed one cut back.
+    return write_whole(text, {});
+}
+
+bool TextFile::write_whole(std::string_view text, std::string_view end) {
+    if (!file_) return false;
+    // Straight to the operating system in one call, so nothing of a line
+    // waits in a buffer; a short write is continued, a failed one cut back.
     const int fd = ::fileno(file_);
+    std::array<iovec, 2> parts{iovec{const_cast<char*>(text.data()), text.size()},
+                               iovec{const_cast<char*>(end.data()), end.size()}};
+    const std::size_t size = text.size() + end.size();
     std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    while (done < size) {
+        // The parts from `done` on.
+        std::size_t skip = done;
+        std::array<iovec, 2> left{};
+        int count = 0;
+        for (const iovec& part : parts) {
+            if (skip >= part.iov_len) {
+                skip -= part.iov_len;
+                continue;
+            }
+            left[static_cast<std::size_t>(count++)] =
+                iovec{static_cast<char*>(part.iov_base) + skip, part.iov_len - skip};
+            skip = 0;
+        }
+        const ssize_t n = ::writev(fd, left.data(), count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (::ftruncate(fd, written_) == 0) ::lseek(fd, written_, SEEK_SET);
@@ -48,7 +70,7 @@ bool TextFile::write_lines(const std::vector<std::string>& lines) {
         }
         done += static_cast<std::size_t>(n);
     }
-    written_ += static_cast<long>(line.size());
+    written_ += static_cast<long>(size);
     return true;
 }
 

@@ -64,6 +64,9 @@ class TextFile {
     void close();
 
   private:
+    // text then end, in one write; the file cut back when it fails.
+    bool write_whole(std::string_view text, std::string_view end);
+
     std::FILE* file_ = nullptr;
     std::string name_;
     bool read_failed_ = false;

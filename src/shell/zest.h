@@ -36,6 +36,9 @@ struct Zest {
     // Lines echoed for the logfile while the command that read them is not
     // yet complete; see commit_log.
     std::vector<std::string> log_pending;
+    // The text of the result row being written, kept from row to row so that
+    // a sweep reuses its room instead of allocating.
+    std::string row;
     std::int16_t action = action_none;
 
     Reader keyboard_reader;
