@@ -1,5 +1,5 @@
-// The circuits that the benchmarks time: RC ladders entered as a user would
-// enter them. A point of their sweep is sweep_point, as ANALYZE computes it.
+// The RC ladders that the benchmarks time, stamped as the resistor and
+// capacitor entries stamp them.
 #pragma once
 
 #include "analysis/sweep_point.h"
@@ -11,16 +11,17 @@ namespace zest::bench {
 
 constexpr Real two_pi = 6.2831853072;
 
-// An RC ladder of `nodes` nodes (2 to 20): a resistor from each node to the
-// next and a capacitor from every node but the first to the common node.
-// The gain is taken from node 1 to the last node, which is where outnode
-// lands after the entries.
-struct Ladder {
+// A circuit and the settings that go with it (highnode, innode, outnode).
+struct TestCircuit {
     Settings settings;
     Circuit circuit;
 };
 
-inline void make_ladder(Ladder& l, int nodes, Real ohms = 1000, Real farads = 1e-9) {
+// An RC ladder of `nodes` nodes (2 to 20): a resistor from each node to the
+// next and a capacitor from every node but the first to the common node.
+// The gain is taken from node 1 to the last node, which is where outnode
+// lands after the entries.
+inline void make_ladder(TestCircuit& l, int nodes, Real ohms = 1000, Real farads = 1e-9) {
     clear_store(l.circuit, l.settings);
     l.settings.innode = 1;
     for (int k = 1; k < nodes; ++k) {

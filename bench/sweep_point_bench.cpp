@@ -1,18 +1,25 @@
-// The cost of one frequency point of ANALYZE on RC ladders of 2 to 20 nodes,
-// and of whole sweeps with their plot rows. Every benchmark also counts the
-// memory allocations made inside its timed loop: a point of the analysis must
-// make none.
+// The cost of one frequency point of ANALYZE, for the scalar path (one point
+// at a time, sweep_point) and for every instruction set of vector lanes this
+// processor runs: RC ladders of 2 to 20 nodes and the three circuits of the
+// comparison with ngspice (bench/circuits). Also gain and phase alone, and a
+// whole sweep with its plot rows. Every benchmark counts the memory
+// allocations made inside its timed loop: a point of the analysis must make
+// none.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <string>
 
 #include "analysis/gain_phase.h"
+#include "analysis/point_batch.h"
 #include "analysis/sweep.h"
+#include "circuits.h"
 #include "count_allocations.h"
 #include "ladder.h"
 #include "platform/platform.h"
@@ -30,52 +37,80 @@ void check_allocations(benchmark::State& state, long before) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(made));
 }
 
+const char* name_of(InstructionSet set) {
+    switch (set) {
+    case InstructionSet::avx2: return "avx2";
+    case InstructionSet::sse2: return "sse2";
+    case InstructionSet::scalar: break;
+    }
+    return "scalar";
+}
+
 // The points cycle through 64 frequencies spaced evenly on a log scale from
 // 100 Hz to 100 kHz, the range of the default sweep, so that the figure is the
-// mean over the pivot choices a sweep meets.
-void run_points(benchmark::State& state, Ladder& l) {
+// mean over the pivot choices a sweep meets. Each iteration computes one
+// batch, as many points as the instruction set has lanes; `per_point` is the
+// time of one point.
+void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
     constexpr int frequencies = 64;
     std::array<Real, frequencies> omega{};
     for (int i = 0; i < frequencies; ++i)
         omega[static_cast<std::size_t>(i)] =
             two_pi * 100 * std::pow(10.0, 3.0 * i / (frequencies - 1));
     SweepWork work{};
+    PointBatch batch;
+    const int lanes = lanes_of(set);
+    batch.count = lanes;
     std::size_t next = 0;
     const long before = allocation_count();
     for (auto _ : state) {
-        Cofactors k = sweep_point(l.circuit, l.settings, work, omega[next]);
-        benchmark::DoNotOptimize(k);
+        for (int l = 0; l < lanes; ++l) {
+            batch.omega[static_cast<std::size_t>(l)] = omega[next];
+            next = (next + 1) % frequencies;
+        }
+        sweep_points(set, c.circuit, c.settings, work, batch);
+        benchmark::DoNotOptimize(batch);
         benchmark::ClobberMemory();
-        next = (next + 1) % frequencies;
     }
     check_allocations(state, before);
+    state.SetItemsProcessed(state.iterations() * lanes);
+    state.counters["per_point"] = benchmark::Counter(
+        lanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One point of a ladder of state.range(0) nodes: both cofactors.
-void BM_sweep_point(benchmark::State& state) {
-    Ladder l;
-    make_ladder(l, static_cast<int>(state.range(0)));
-    run_points(state, l);
+// The circuits by name: ladderN for N nodes, or a command file of
+// bench/circuits.
+bool make_circuit(const std::string& name, TestCircuit& c) {
+    if (name.starts_with("ladder") && name != "ladder20") {
+        make_ladder(c, std::stoi(name.substr(6)));
+        return true;
+    }
+    return load_circuit(std::string(ZEST_BENCH_CIRCUITS) + "/" + name + ".cmd", c);
 }
-BENCHMARK(BM_sweep_point)->Arg(2)->Arg(5)->Arg(10)->Arg(20);
 
-// The 20-node ladder with a transmission line from node 10 to node 20 and a
-// shorted stub at node 5: tmat is rebuilt at every point.
-void BM_sweep_point_with_lines(benchmark::State& state) {
-    Ladder l;
-    make_ladder(l, 20);
-    Circuit& c = l.circuit;
-    c.linetab[1] = {line_trans, 10, 0, 20, 0, 1e6, 1 / 50.0};
-    c.linetab[2] = {line_short, 5, 0, 0, 0, 2e6, 1 / 75.0};
-    c.linetab[3].type = line_empty;
-    c.nextline = 3;
-    run_points(state, l);
+void register_points() {
+    for (const char* name : {"ladder2", "ladder5", "ladder10", "ladder15", "ladder20", "dense20",
+                             "lines20"}) {
+        for (const InstructionSet set :
+             {InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2}) {
+            if (!can_run(set)) continue;
+            const std::string title = std::string("BM_points/") + name + "/" + name_of(set);
+            const std::string circuit = name;
+            benchmark::RegisterBenchmark(title.c_str(), [circuit, set](benchmark::State& state) {
+                TestCircuit c;
+                if (!make_circuit(circuit, c)) {
+                    state.SkipWithError("cannot load the circuit");
+                    return;
+                }
+                run_points(state, c, set);
+            });
+        }
+    }
 }
-BENCHMARK(BM_sweep_point_with_lines);
 
 // Gain and phase from the cofactors, the last step of a point.
 void BM_gain_phase(benchmark::State& state) {
-    Ladder l;
+    TestCircuit l;
     make_ladder(l, 20);
     SweepWork work{};
     const Cofactors k = sweep_point(l.circuit, l.settings, work, two_pi * 1000);
@@ -88,17 +123,10 @@ void BM_gain_phase(benchmark::State& state) {
 }
 BENCHMARK(BM_gain_phase);
 
-// A screen that takes everything and keeps nothing.
-class Discard : public std::streambuf {
-  protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // A whole ANALYZE of the 20-node ladder, 1000 linear points with the plot
 // rows, on a screen that discards them and with pauses that return at once.
-// Times and allocations are per row; the allocations are those of the row
-// texts, not of the analysis.
+// Times and allocations are per row. The rows and the points allocate
+// nothing; what is counted are the heading lines, once per sweep.
 void BM_sweep_with_plot_rows(benchmark::State& state) {
     constexpr int rows = 1000;
     Discard sink;
@@ -107,7 +135,7 @@ void BM_sweep_with_plot_rows(benchmark::State& state) {
     Platform io{keyboard, screen, false, [](int) {}, {}, nullptr};
     Zest z(io);
     set_defaults(z);
-    Ladder l;
+    TestCircuit l;
     make_ladder(l, 20);
     z.circuit = l.circuit;
     z.settings.highnode = l.settings.highnode;
@@ -128,4 +156,11 @@ BENCHMARK(BM_sweep_with_plot_rows)->Unit(benchmark::kMicrosecond);
 } // namespace
 } // namespace zest::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    zest::bench::register_points();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

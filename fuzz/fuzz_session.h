@@ -23,6 +23,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +37,10 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/sweep_point.h"
+#include "output/format.h"
 #include "platform/platform.h"
+#include "shell/input.h"
 #include "shell/main_loop.h"
 #include "shell/zest.h"
 
@@ -88,10 +96,9 @@ inline std::string keyboard_of(std::string_view input) {
     return keyboard;
 }
 
-// Plays one input in `folder`, which is emptied first, so that every input
-// meets the same files whatever ran before it.
-inline Outcome play(std::string_view input, const std::filesystem::path& folder,
-                    bool keep_screen = true) {
+// Empties `folder`, so that every input meets the same files whatever ran
+// before it, and writes the command file of the input when it has one.
+inline void prepare_folder(std::string_view input, const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove_all(entry.path());
     if (const auto nul = input.find('\0'); nul != std::string_view::npos) {
@@ -99,8 +106,15 @@ inline Outcome play(std::string_view input, const std::filesystem::path& folder,
         const std::string_view text = input.substr(nul + 1);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
+}
 
-    std::istringstream keyboard(keyboard_of(input));
+// Plays a keyboard in `folder` as it stands; `logging_ended`, when given, is
+// told each time a logfile is closed, with whether a bound had cut the
+// session by then.
+inline Outcome play_keyboard(const std::string& keyboard_text, const std::filesystem::path& folder,
+                             bool keep_screen,
+                             std::function<void(const Zest&, bool cut)> logging_ended = {}) {
+    std::istringstream keyboard(keyboard_text);
     BoundedScreen screen_buffer(max_screen_bytes, keep_screen);
     std::ostream screen(&screen_buffer);
     int long_pauses = 0;
@@ -118,10 +132,167 @@ inline Outcome play(std::string_view input, const std::filesystem::path& folder,
                 nullptr};
     Outcome outcome;
     outcome.state = std::make_unique<Zest>(io);
+    if (logging_ended)
+        outcome.state->logging_ended = [&](const Zest& z) {
+            logging_ended(z, paused_out || screen_buffer.full());
+        };
     outcome.status = run_zest(*outcome.state);
+    outcome.state->logging_ended = nullptr;
     outcome.cut = paused_out || screen_buffer.full();
     outcome.screen = screen_buffer.text();
     return outcome;
+}
+
+// Plays one input in `folder`, which is emptied first.
+inline Outcome play(std::string_view input, const std::filesystem::path& folder,
+                    bool keep_screen = true) {
+    prepare_folder(input, folder);
+    return play_keyboard(keyboard_of(input), folder, keep_screen);
+}
+
+// What a logfile records of a session: the circuit and the settings of the
+// analysis when logging ended, the logfile itself, and a few points of the
+// analysis those give.
+struct Recorded {
+    bool taken = false;
+    bool cut = false; // a bound had cut the session before logging ended
+    Circuit circuit;
+    Settings settings;
+    std::string logfile;
+    std::vector<Cofactors> points;
+};
+
+// The cofactors at fmin and three points above it, when the analysis nodes
+// are in the circuit (else N analyses nothing).
+inline std::vector<Cofactors> points_of(Circuit circuit, const Settings& s) {
+    std::vector<Cofactors> points;
+    if (s.innode < 1 || s.outnode < 1 || s.innode > s.highnode || s.outnode > s.highnode)
+        return points;
+    SweepWork work;
+    Real f = s.fmin;
+    for (int i = 0; i < 4 && std::isfinite(f) && f > 0; ++i, f *= 10)
+        points.push_back(sweep_point(circuit, s, work, 6.2831853072 * f));
+    return points;
+}
+
+inline void record_first(Recorded& r, const Zest& z, bool cut, const std::filesystem::path& folder) {
+    if (r.taken) return;
+    r.taken = true;
+    r.cut = cut;
+    r.circuit = z.circuit;
+    r.settings = z.settings;
+    std::ifstream in(folder / z.logfile.name(), std::ios::binary);
+    r.logfile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    r.points = points_of(z.circuit, z.settings);
+}
+
+inline bool same_bits(Real a, Real b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Empty when the two records agree bit for bit; else what differs.
+inline std::string difference(const Recorded& a, const Recorded& b) {
+    const Circuit& x = a.circuit;
+    const Circuit& y = b.circuit;
+    for (int i = 0; i < node_slots; ++i)
+        for (int j = 0; j < node_slots; ++j) {
+            const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
+            if (!same_bits(x.gmat[ui][uj], y.gmat[ui][uj]) || !same_bits(x.cmat[ui][uj], y.cmat[ui][uj]) ||
+                !same_bits(x.lmat[ui][uj], y.lmat[ui][uj]))
+                return "matrices differ at " + std::to_string(i) + "," + std::to_string(j);
+        }
+    if (x.nextline != y.nextline) return "line count differs";
+    for (std::size_t k = 1; k < x.linetab.size(); ++k) {
+        const LineRecord& p = x.linetab[k];
+        const LineRecord& q = y.linetab[k];
+        if (p.type != q.type || p.sig_in != q.sig_in || p.shld_in != q.shld_in ||
+            p.sig_out != q.sig_out || p.shld_out != q.shld_out || !same_bits(p.qw_freq, q.qw_freq) ||
+            !same_bits(p.admittance, q.admittance))
+            return "line record " + std::to_string(k) + " differs";
+    }
+    const Settings& s = a.settings;
+    const Settings& t = b.settings;
+    if (s.innode != t.innode || s.outnode != t.outnode || s.highnode != t.highnode)
+        return "nodes differ";
+    if (!same_bits(s.fmin, t.fmin) || !same_bits(s.fmax, t.fmax) || !same_bits(s.fstp, t.fstp) ||
+        !same_bits(s.fdel, t.fdel) || !same_bits(s.ymax, t.ymax) || !same_bits(s.ymin, t.ymin))
+        return "real settings differ";
+    if (s.fsca != t.fsca || s.disp != t.disp || s.ysca != t.ysca || s.ext != t.ext ||
+        s.width != t.width || s.plotwidth != t.plotwidth || s.tick != t.tick ||
+        s.gridline != t.gridline || s.dotline != t.dotline)
+        return "display settings differ";
+    if (a.points.size() != b.points.size()) return "analysed points differ";
+    for (std::size_t k = 0; k < a.points.size(); ++k) {
+        const Cofactors& p = a.points[k];
+        const Cofactors& q = b.points[k];
+        if (!same_bits(p.nr, q.nr) || !same_bits(p.ni, q.ni) || !same_bits(p.dr, q.dr) ||
+            !same_bits(p.di, q.di) || p.singular != q.singular)
+            return "point " + std::to_string(k) + " of the analysis differs";
+    }
+    return {};
+}
+
+// The text with every number that the logfile cannot hold exactly (more than
+// its 11 significant digits, or so near the largest double that it is cut)
+// written as the logfile would hold it. The check compares bit for bit, so
+// it plays sessions whose numbers the logfile can record; nothing else of
+// the text changes.
+inline std::string as_loggable(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) <= 32) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) ++end;
+        const std::string_view token = text.substr(i, end - i);
+        i = end;
+        const auto value = parse_real(token);
+        if (!value) {
+            out += token;
+            continue;
+        }
+        std::string logged = format_logged(*value);
+        logged.erase(0, logged.find_first_not_of(' '));
+        const auto back = parse_real(logged);
+        if (back && std::memcmp(&*back, &*value, sizeof(Real)) == 0)
+            out += token;
+        else
+            out += logged;
+    }
+    return out;
+}
+
+// The record-and-replay check. The session of `input` runs with logging on
+// from its first line; its first logfile is then replayed in a fresh session
+// (which logs too, so that both are compared where their logging ends), and
+// the circuit, the settings and the analysis must be the same, bit for bit,
+// for the numbers as the logfile holds them (as_loggable). A G line of
+// the logfile asks its name at the keyboard: the replay answers with an empty
+// name, and the lines that file gave follow in the logfile. Empty when all
+// agrees or when a bound cut a session before its logging ended.
+inline std::string replay_difference(std::string_view raw_input,
+                                     const std::filesystem::path& folder) {
+    constexpr const char* log_name = "rec.scr";
+    const std::string input = as_loggable(raw_input);
+    prepare_folder(input, folder);
+    Recorded typed;
+    play_keyboard(std::string("F\n") + log_name + "\n" + keyboard_of(input), folder, false,
+                  [&](const Zest& z, bool cut) { record_first(typed, z, cut, folder); });
+    if (!typed.taken || typed.cut) return {};
+
+    prepare_folder({}, folder);
+    {
+        std::ofstream out(folder / log_name, std::ios::binary);
+        out << typed.logfile;
+    }
+    Recorded replayed;
+    // Empty answers for whatever the replay asks at the keyboard.
+    play_keyboard(std::string("F\nreplay.scr\nG\n") + log_name + "\n" + std::string(64, '\n'),
+                  folder, false,
+                  [&](const Zest& z, bool cut) { record_first(replayed, z, cut, folder); });
+    if (!replayed.taken || replayed.cut) return {};
+    return difference(typed, replayed);
 }
 
 // What must hold after any session, whatever its input: an exit status the

@@ -1,6 +1,7 @@
 // libFuzzer target: every input is a whole session (see fuzz_session.h).
-// A sanitizer report, an uncaught exception, a broken invariant or a session
-// that does not end is a finding.
+// A sanitizer report, an uncaught exception, a broken invariant, a session
+// that does not end, or a logfile that does not replay the session that
+// wrote it is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto outcome = zest::fuzzing::play(input, folder.path(), false);
     if (const std::string broken = zest::fuzzing::broken_invariant(outcome); !broken.empty()) {
         std::fprintf(stderr, "broken invariant: %s\n", broken.c_str());
+        std::abort();
+    }
+    // The same input again, logged from its first line, and its logfile
+    // replayed: both must leave the same circuit, settings and analysis.
+    if (const std::string differs = zest::fuzzing::replay_difference(input, folder.path());
+        !differs.empty()) {
+        std::fprintf(stderr, "the logfile does not replay its session: %s\n", differs.c_str());
         std::abort();
     }
     return 0;

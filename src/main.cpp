@@ -10,6 +10,9 @@ int main() {
     // A closed pipe on standard output must end the program through its
     // failure rule (code 101), not kill it.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past the size limit must fail its write ("cannot write",
+    // the file cut back to its last whole line), not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::error_code ec;
     zest::Platform io{std::cin, std::cout, zest::stdout_is_terminal(), zest::sleep_ms,

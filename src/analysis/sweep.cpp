@@ -5,11 +5,13 @@
 #include <string>
 
 #include "analysis/gain_phase.h"
+#include "analysis/point_batch.h"
 #include "analysis/sweep_point.h"
 #include "output/output_files.h"
 #include "output/plot_chart.h"
 #include "output/print_table.h"
 #include "platform/console.h"
+#include "shell/echo.h"
 
 namespace zest {
 
@@ -25,10 +27,30 @@ void warn_singular(Zest& z, int columns) {
         write_line(z.io, std::string(two_bells) + "node skipped in ckt. definition");
 }
 
-void analyse_point(Zest& z, SweepWork& w, int line, Real f, Real omega) {
-    const Cofactors k = sweep_point(z.circuit, z.settings, w, omega);
+// The row of one point: its warnings, then gain and phase.
+void write_point(Zest& z, const Cofactors& k, int line, Real f) {
     warn_singular(z, k.singular);
     gain_phase(z, line, f, k.nr, k.ni, k.dr, k.di);
+}
+
+Real next_frequency(const Settings& s, Real f) { return s.fsca ? f * s.fdel : f + s.fdel; }
+
+// The points of the rows from `line` (at frequency f) on, as many as a batch
+// of `lanes` takes: stepped as the row loop of sweep_rows steps them, and
+// ending where that loop ends at the latest (a step that does not advance,
+// the last row, the end of the range). The rows themselves stay with the
+// loop; computing their points a little ahead changes nothing that a user
+// sees, and a Ctrl-C only leaves the points ahead unused.
+void plan_batch(const Settings& s, Real f, int line, Real last, int lanes, PointBatch& b) {
+    b.count = 0;
+    for (;;) {
+        b.omega[static_cast<std::size_t>(b.count++)] = two_pi * f;
+        if (b.count == lanes) return;
+        const Real next = next_frequency(s, f);
+        if (!(next > f) || line == max_sweep_rows || !(next <= last)) return;
+        f = next;
+        ++line;
+    }
 }
 
 } // namespace
@@ -70,16 +92,25 @@ bool sweep_pause(Zest& z) {
 bool sweep_rows(Zest& z) {
     Settings& s = z.settings;
     Real f = s.fmin;
-    Real omega = two_pi * f;
     static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
     SweepWork work;
+    // The points are computed a batch at a time, as many as the processor's
+    // vectors take, and their rows written one by one below.
+    const InstructionSet set = best_instruction_set();
+    PointBatch batch;
+    int written = 0; // rows written of the current batch
     // Capped at the largest finite value: for an fmax near it the tolerance
     // would overflow, and a step past it would sweep an infinite frequency.
     const Real last = std::min(s.fmax * (1 + end_tolerance), std::numeric_limits<Real>::max());
     for (int line = 1; f <= last; ++line) {
-        analyse_point(z, work, line, f, omega);
+        if (written == batch.count) {
+            plan_batch(s, f, line, last, lanes_of(set), batch);
+            sweep_points(set, z.circuit, s, work, batch);
+            written = 0;
+        }
+        write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);
         if (interrupted(z.io)) return false;
-        const Real next = s.fsca ? f * s.fdel : f + s.fdel;
+        const Real next = next_frequency(s, f);
         if (!(next > f)) {
             write_line(z.io, "frequency step does not advance, sweep ended");
             break;
@@ -89,7 +120,6 @@ bool sweep_rows(Zest& z) {
             break;
         }
         f = next;
-        omega = two_pi * f;
         if ((line + 1) % 24 == 0 && !sweep_pause(z)) return false;
     }
     return true;
@@ -101,10 +131,7 @@ void sweep(Zest& z) {
     Settings& s = z.settings;
     s.scripting = false;
     z.command_file.close();
-    if (s.logging) {
-        z.logfile.close();
-        s.logging = false;
-    }
+    end_logging(z);
     if (!nodes_in_circuit(z)) return;
     if (s.ext) open_output_file(z);
 

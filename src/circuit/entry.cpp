@@ -21,12 +21,12 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
         for (int k = 0; k < node_count; ++k) read_nodes[static_cast<std::size_t>(k)] = read_int(z);
         for (int k = 0; k < value_count; ++k)
             numbers.values[static_cast<std::size_t>(k)] = read_real(z);
-    } catch (const MalformedNumber& bad) {
+    } catch (const RefusedNumber& bad) {
         // A typo leaves nothing behind: no stamp, no echo, nothing logged,
         // not even the command letter.
         skip_line(z);
         discard_log(z);
-        write_line(z.io, "invalid number " + bad.text + ", entry ignored" + std::string(two_bells));
+        write_line(z.io, bad.message + ", entry ignored" + std::string(two_bells));
         return false;
     }
     skip_line(z);

@@ -110,8 +110,8 @@ std::string format_fixed(Real x, int width, int decimals) {
     const int dec = decimals < 0 ? 0 : (decimals > max_kept ? max_kept : decimals);
 
     Digits d = digits_of(x);
-    // Step 4.1: keep k = dec + exp + 1 digits; none when k < 0. exp lies in
-    // -324..308, so k cannot overflow.
+    // Round to the digits that the decimals keep: k = dec + exp + 1 of them,
+    // none when k < 0. exp lies in -324..308, so k cannot overflow.
     const int k = dec + d.exp + 1;
     if (k < 0) {
         set_zero(d);
@@ -136,8 +136,9 @@ std::string format_fixed(Real x, int width, int decimals) {
 }
 
 std::string format_sci(Real x, int width) {
-    // Step 3.1: n = min(max(width - 6, 2), 11) significant digits; the text
-    // is n + 6 characters (sign, d1, ".", n - 1 digits, "E", sign, 2 digits).
+    // The width sets the significant digits, n = min(max(width - 6, 2), 11);
+    // the text is n + 6 characters (sign, d1, ".", n - 1 digits, "E", sign,
+    // 2 digits).
     const int n = width - 6 < 2 ? 2 : (width - 6 > max_kept ? max_kept : width - 6);
     if (!std::isfinite(x)) return pad_left(pad_left(non_finite_text(x), n + 6), width);
 
@@ -156,6 +157,26 @@ std::string format_sci(Real x, int width) {
     if (e < 10) out += '0';
     out += std::to_string(e);
     return pad_left(out, width);
+}
+
+std::string format_logged(Real x) {
+    constexpr int width = 17;
+    std::string text = format_sci(x, width);
+    if (!std::isfinite(x)) return text;
+    // Rounded up past the largest finite value (from 1.79769313485e308 on),
+    // the text would read back as out of range: the digits are cut instead.
+    Real back = 0;
+    const auto res = std::from_chars(text.data() + 1, text.data() + text.size(), back);
+    if (res.ec != std::errc::result_out_of_range) return text;
+    // Eleven digits kept, the twelfth dropped; the exponent stays 308.
+    const Digits d = digits_of(x);
+    std::string cut(1, x < 0 ? '-' : ' ');
+    cut += digit_char(d.digit[0]);
+    cut += '.';
+    for (int i = 1; i < max_kept; ++i) cut += digit_char(d.at(i));
+    cut += "E+";
+    cut += std::to_string(d.exp);
+    return cut;
 }
 
 ScaledFrequency unit_scale(Real f) {

@@ -40,6 +40,12 @@ std::string format_fixed(Real x, int width, int decimals);
 // (three when the exponent needs them), padded to width.
 std::string format_sci(Real x, int width);
 
+// A value as the logfile holds it: the 17-character form of format_sci, except
+// that a value so near the largest double that its rounded form would lie
+// beyond it keeps its eleven digits cut instead, so every logged value reads
+// back as a finite number.
+std::string format_logged(Real x);
+
 // A frequency scaled into 1 .. 999.999 of one of the six units. Outside the
 // table the suffix stays at its end: "mic" with a smaller value, "ghz" with a
 // larger one (1e12 Hz is 1000 "ghz"). A frequency of 0 or below, infinite or

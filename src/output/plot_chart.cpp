@@ -55,10 +55,11 @@ Mark phase_mark(const Settings& s, Real phase) {
     return {m.pos, 'P'};
 }
 
-// Writes the mark only where the strip has that position.
-void place(std::string& strip, Mark m) {
-    if (m.pos >= 1 && static_cast<std::size_t>(m.pos) <= strip.size())
-        strip[static_cast<std::size_t>(m.pos - 1)] = m.mark;
+// Writes the mark only where the strip, the part of `row` from `start` on,
+// has that position.
+void place(std::string& row, std::size_t start, Mark m) {
+    if (m.pos >= 1 && static_cast<std::size_t>(m.pos) <= row.size() - start)
+        row[start + static_cast<std::size_t>(m.pos - 1)] = m.mark;
 }
 
 } // namespace
@@ -92,12 +93,22 @@ std::array<std::string, 7> plot_heading(const Settings& s) {
 }
 
 std::string plot_row(const Settings& s, Real gain, Real phase, Real freq, int line) {
-    std::string strip = line % 5 == 0 ? s.gridline : s.dotline;
-    place(strip, gain_mark(s, gain));
-    place(strip, phase_mark(s, phase)); // after the gain: a shared position shows "P"
+    std::string row;
+    plot_row_into(row, s, gain, phase, freq, line);
+    return row;
+}
+
+void plot_row_into(std::string& row, const Settings& s, Real gain, Real phase, Real freq, int line) {
     const ScaledFrequency f = unit_scale(freq);
-    // Prefix of 13 characters: value 8, blank, unit 3, blank.
-    return format_fixed(f.value, 8, 3) + " " + std::string(f.suffix) + " " + strip;
+    // Prefix of 13 characters: value 8, blank, unit 3, blank; then the strip.
+    row.assign(format_fixed(f.value, 8, 3));
+    row += ' ';
+    row += f.suffix;
+    row += ' ';
+    const std::size_t strip = row.size();
+    row += line % 5 == 0 ? s.gridline : s.dotline;
+    place(row, strip, gain_mark(s, gain));
+    place(row, strip, phase_mark(s, phase)); // after the gain: a shared position shows "P"
 }
 
 void plot_header(Zest& z) {
@@ -105,7 +116,8 @@ void plot_header(Zest& z) {
 }
 
 void plot_line(Zest& z, Real gain, Real phase, Real freq, int line) {
-    write_result(z, z.plotfile, plot_row(z.settings, gain, phase, freq, line));
+    plot_row_into(z.row, z.settings, gain, phase, freq, line);
+    write_result(z, z.plotfile, z.row);
 }
 
 } // namespace zest

@@ -22,6 +22,9 @@ std::array<std::string, 7> plot_heading(const Settings& s);
 // number in the sweep (every fifth row is dashed). Both marks always fall
 // inside the strip; a negative plotwidth draws as 0.
 std::string plot_row(const Settings& s, Real gain, Real phase, Real freq, int line);
+// The same into `row`, whose room is reused: a sweep writes its rows without
+// allocating.
+void plot_row_into(std::string& row, const Settings& s, Real gain, Real phase, Real freq, int line);
 
 void plot_header(Zest& z);
 void plot_line(Zest& z, Real gain, Real phase, Real freq, int line);

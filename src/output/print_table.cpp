@@ -15,18 +15,30 @@ std::string print_heading(bool for_file) {
 }
 
 std::string print_row(Real gain, Real phase, Real freq) {
+    std::string row;
+    print_row_into(row, gain, phase, freq);
+    return row;
+}
+
+void print_row_into(std::string& row, Real gain, Real phase, Real freq) {
     // 14 + 2 + 14 + 2 = 32 characters so far; a full row adds
-    // 8 + 2 + 8 + 2 + 10 + 2 + 10 = 42, 74 in all.
-    std::string row = format_sci(freq, 14) + "  " + format_sci(gain, 14) + "  ";
-    if (!(gain > 0)) return row; // no logarithm: the row stops here
+    // 8 + 2 + 8 + 2 + 10 + 2 + 10 = 42, 74 in all. Every field fits the
+    // short-string room of std::string, so only `row` holds memory.
+    row.assign(format_sci(freq, 14));
+    row += "  ";
+    row += format_sci(gain, 14);
+    row += "  ";
+    if (!(gain > 0)) return; // no logarithm: the row stops here
     const Real db = std::log(gain) * 8.685889;
     // The product 360 x freq first, then the phase divided by it: the delay
     // carries the sign of the phase.
     const Real delay = phase / (360 * freq);
     const Real period = 1 / freq;
-    row += format_sci(db, 8) + "  " + format_sci(phase, 8) + "  " + format_sci(delay, 10) + "  " +
-           format_sci(period, 10);
-    return row;
+    for (const auto& [value, width] : {std::pair{db, 8}, {phase, 8}, {delay, 10}}) {
+        row += format_sci(value, width);
+        row += "  ";
+    }
+    row += format_sci(period, 10);
 }
 
 void print_header(Zest& z) {
@@ -34,7 +46,8 @@ void print_header(Zest& z) {
 }
 
 void print_line(Zest& z, Real gain, Real phase, Real freq, int /*line*/) {
-    write_result(z, z.printfile, print_row(gain, phase, freq));
+    print_row_into(z.row, gain, phase, freq);
+    write_result(z, z.printfile, z.row);
 }
 
 } // namespace zest

@@ -17,6 +17,8 @@ std::string print_heading(bool for_file);
 // One row. A positive gain gives the full 74-character row; any other gain
 // ends the row after the gain field and its two blanks.
 std::string print_row(Real gain, Real phase, Real freq);
+// The same into `row`, whose room is reused.
+void print_row_into(std::string& row, Real gain, Real phase, Real freq);
 
 void print_header(Zest& z);
 

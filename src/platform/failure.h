@@ -22,9 +22,10 @@ struct KeyboardEnded {};
 // The command file has no more lines, or what it held cannot be read as the
 // number it should be.
 struct CommandFileEnded {};
-// A typed number that is not well formed; `text` is the run that was read.
-struct MalformedNumber {
-    std::string text;
+// A number typed at the keyboard that cannot be taken: not well formed
+// ("invalid number " and the text read), or on a line too long to keep.
+struct RefusedNumber {
+    std::string message;
 };
 
 } // namespace zest

@@ -1,6 +1,11 @@
 #include "platform/text_file.h"
 
+#include <array>
+#include <cerrno>
 #include <system_error>
+
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace zest {
 
@@ -11,44 +16,79 @@ bool is_folder(const std::filesystem::path& path) {
 }
 } // namespace
 
-bool TextFile::create(const std::filesystem::path& folder, const std::string& name) {
+bool TextFile::open(const std::filesystem::path& folder, const std::string& name, Mode mode) {
     close();
     const auto path = folder / name;
     if (is_folder(path)) return false;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    name_ = name;
-    return true;
-}
-
-bool TextFile::open_read(const std::filesystem::path& folder, const std::string& name) {
-    close();
-    const auto path = folder / name;
-    if (is_folder(path)) return false;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = std::fopen(path.c_str(), mode == Mode::write ? "wb" : "rb");
     if (!file_) return false;
     name_ = name;
     read_failed_ = false;
+    written_ = 0;
     return true;
 }
 
-bool TextFile::write_line(std::string_view text) {
-    if (!file_) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
-                         std::fwrite("\r\n", 1, 2, file_) == 2;
-    return std::fflush(file_) == 0 && written;
+bool TextFile::write_line(std::string_view text) { return write_whole(text, "\r\n"); }
+
+bool TextFile::write_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return write_whole(text, {});
 }
 
-std::optional<std::string> TextFile::read_line() {
+bool TextFile::write_whole(std::string_view text, std::string_view end) {
+    if (!file_) return false;
+    // Straight to the operating system in one call, so nothing of a line
+    // waits in a buffer; a short write is continued, a failed one cut back.
+    const int fd = ::fileno(file_);
+    std::array<iovec, 2> parts{iovec{const_cast<char*>(text.data()), text.size()},
+                               iovec{const_cast<char*>(end.data()), end.size()}};
+    const std::size_t size = text.size() + end.size();
+    std::size_t done = 0;
+    while (done < size) {
+        // The parts from `done` on.
+        std::size_t skip = done;
+        std::array<iovec, 2> left{};
+        int count = 0;
+        for (const iovec& part : parts) {
+            if (skip >= part.iov_len) {
+                skip -= part.iov_len;
+                continue;
+            }
+            left[static_cast<std::size_t>(count++)] =
+                iovec{static_cast<char*>(part.iov_base) + skip, part.iov_len - skip};
+            skip = 0;
+        }
+        const ssize_t n = ::writev(fd, left.data(), count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (::ftruncate(fd, written_) == 0) ::lseek(fd, written_, SEEK_SET);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    written_ += static_cast<long>(size);
+    return true;
+}
+
+std::optional<InputLine> TextFile::read_line() {
     if (!file_) return std::nullopt;
-    std::string line;
+    InputLine line;
     int c = std::getc(file_);
     if (c == EOF) {
         read_failed_ = std::ferror(file_) != 0;
         return std::nullopt;
     }
     while (c != EOF && c != '\r' && c != '\n') {
-        if (line.size() < max_line_length) line += static_cast<char>(c);
+        if (line.text.size() < max_line_length)
+            line.text += static_cast<char>(c);
+        else if (!line.too_long) {
+            line.too_long = true;
+            line.text = std::string(); // frees it
+        }
         c = std::getc(file_);
     }
     if (c == '\r') {
@@ -63,6 +103,18 @@ void TextFile::close() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
+}
+
+FileKind file_kind(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder / name, ec);
+    if (!std::filesystem::exists(status)) return FileKind::missing;
+    return std::filesystem::is_regular_file(status) ? FileKind::regular : FileKind::other;
+}
+
+bool same_file(const std::filesystem::path& folder, const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(folder / a, folder / b, ec);
 }
 
 bool file_exists(const std::filesystem::path& folder, const std::string& name) {

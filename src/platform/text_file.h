@@ -1,7 +1,8 @@
 // Text files in the program's folder. A written file ends every line with
-// CR LF and hands each line to the operating system at once, so an interrupted
-// session keeps every line recorded so far. A read file yields lines that end
-// at CR, LF or CR LF.
+// CR LF and hands each line to the operating system at once, in one write, so
+// an interrupted session keeps every line recorded so far; a write that fails
+// part way is cut back to the end of the last whole line, so a file never
+// ends in a torn line. A read file yields lines that end at CR, LF or CR LF.
 #pragma once
 
 #include <cstdio>
@@ -9,14 +10,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zest {
 
-// The most of one input line that is kept; the rest of a longer line is read
-// and dropped. Every line the program writes, and any line a person types, is
-// far shorter; the bound only keeps a file or a keyboard with an endless
-// line (a device, a binary file) from exhausting memory.
+// The longest input line the program takes. Every line the program writes,
+// and any line a person types, is far shorter; the bound keeps a file or a
+// keyboard with an endless line (a binary file) from exhausting memory. A
+// longer line is read to its end and refused as a whole.
 constexpr std::size_t max_line_length = std::size_t{1} << 24; // 16 MiB
+
+// One line read: its text, or that it was longer than max_line_length (the
+// text then holds nothing of it).
+struct InputLine {
+    std::string text;
+    bool too_long = false;
+};
 
 class TextFile {
   public:
@@ -25,34 +34,54 @@ class TextFile {
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile() { close(); }
 
-    // Creates the file `name` in `folder` empty, replacing an old one. False
-    // when it cannot be created.
-    bool create(const std::filesystem::path& folder, const std::string& name);
-    // Opens an existing regular file for reading. False when it cannot be opened.
-    bool open_read(const std::filesystem::path& folder, const std::string& name);
+    enum class Mode { write, read };
+    // Opens the file `name` in `folder`, closing the one held before: for
+    // writing it is created empty, replacing an old one; for reading it must
+    // exist. False when it cannot be opened or is a folder.
+    bool open(const std::filesystem::path& folder, const std::string& name, Mode mode);
+    bool create(const std::filesystem::path& folder, const std::string& name) {
+        return open(folder, name, Mode::write);
+    }
+    bool open_read(const std::filesystem::path& folder, const std::string& name) {
+        return open(folder, name, Mode::read);
+    }
 
     bool is_open() const { return file_ != nullptr; }
     const std::string& name() const { return name_; }
 
-    // Writes text and CR LF and flushes. False when the write failed.
+    // Writes text and CR LF in one write. False when the write failed; the
+    // file then ends as it did before, with the last line written whole.
     bool write_line(std::string_view text);
+    // The same for several lines at once: all of them or none.
+    bool write_lines(const std::vector<std::string>& lines);
 
-    // The next line without its line end, at most max_line_length of it;
-    // nullopt at the end of the file.
+    // The next line without its line end; nullopt at the end of the file.
     // Sets read_failed() when the operating system reported an error.
-    std::optional<std::string> read_line();
+    std::optional<InputLine> read_line();
     bool read_failed() const { return read_failed_; }
 
     // Closes the file, writing out what it holds. No-op when not open.
     void close();
 
   private:
+    // text then end, in one write; the file cut back when it fails.
+    bool write_whole(std::string_view text, std::string_view end);
+
     std::FILE* file_ = nullptr;
     std::string name_;
     bool read_failed_ = false;
+    long written_ = 0; // bytes of whole lines written
 };
 
 // Whether a file of that name in `folder` can be opened for reading.
 bool file_exists(const std::filesystem::path& folder, const std::string& name);
+
+// What a name in `folder` is: nothing, a regular file (also through a
+// link), or something else (a folder, a device, a pipe).
+enum class FileKind { missing, regular, other };
+FileKind file_kind(const std::filesystem::path& folder, const std::string& name);
+
+// Whether two names in `folder` are the same file, however each is named.
+bool same_file(const std::filesystem::path& folder, const std::string& a, const std::string& b);
 
 } // namespace zest

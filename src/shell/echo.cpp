@@ -17,18 +17,23 @@ void echo(Zest& z) {
 }
 
 void commit_log(Zest& z) {
-    for (const std::string& line : z.log_pending) {
-        if (!z.settings.logging) break;
-        if (!z.logfile.write_line(line)) {
-            // Logging ends; the session and its circuit go on.
-            write_line(z.io, "cannot write " + z.settings.logfile_name);
-            z.logfile.close();
-            z.settings.logging = false;
-        }
+    // The lines of one command in one write: a disk that fills leaves the
+    // logfile with the commands before, never with part of one.
+    if (z.settings.logging && !z.log_pending.empty() && !z.logfile.write_lines(z.log_pending)) {
+        // Logging ends; the session and its circuit go on.
+        write_line(z.io, "cannot write " + z.settings.logfile_name);
+        end_logging(z);
     }
     z.log_pending.clear();
 }
 
 void discard_log(Zest& z) { z.log_pending.clear(); }
+
+void end_logging(Zest& z) {
+    const bool was_open = z.logfile.is_open();
+    z.logfile.close();
+    z.settings.logging = false;
+    if (was_open && z.logging_ended) z.logging_ended(z);
+}
 
 } // namespace zest

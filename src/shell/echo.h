@@ -4,8 +4,8 @@
 //
 // The logfile holds only complete commands, so that a refusal or a command
 // file that runs out leaves it replayable: the lines of a command wait until
-// the command has read all it needs (commit_log writes them, each at once) or
-// is dropped (discard_log forgets them).
+// the command has read all it needs (commit_log writes them, at once and in
+// one write) or is dropped (discard_log forgets them).
 #pragma once
 
 #include <string_view>
@@ -20,5 +20,9 @@ void echo(Zest& z);
 
 void commit_log(Zest& z);
 void discard_log(Zest& z);
+
+// Closes the logfile, if one is open, with everything written to it, and
+// ends logging.
+void end_logging(Zest& z);
 
 } // namespace zest

@@ -17,31 +17,70 @@ bool from_script(const Zest& z, Source from) {
 
 Reader& reader_of(Zest& z, bool script) { return script ? z.script_reader : z.keyboard_reader; }
 
-// The next whole line of a source, without its line end.
-std::string next_line(Zest& z, bool script) {
+constexpr std::string_view too_long_message = "line longer than 16 MiB";
+
+[[noreturn]] void refuse_long_script_line(Zest& z) {
+    write_line(z.io, std::string(too_long_message) + std::string(two_bells));
+    throw CommandFileEnded{};
+}
+
+// The next keyboard line. A line ends at CR, LF or CR LF, as in a command
+// file, so that what is logged is what was read. The LF of a CR LF is
+// skipped when the next line is read, so a CR at the end of what has been
+// typed so far never waits for more. Nullopt for a line longer than
+// max_line_length, read to its end.
+std::optional<std::string> keyboard_line(Zest& z) {
+    std::istream& in = z.io.keyboard;
+    Reader& r = z.keyboard_reader;
+    std::string line;
+    bool got_any = false;
+    bool too_long = false;
+    for (char c; in.get(c);) {
+        if (r.after_cr) {
+            r.after_cr = false;
+            if (c == '\n') continue;
+        }
+        got_any = true;
+        if (c == '\n') break;
+        if (c == '\r') {
+            r.after_cr = true;
+            break;
+        }
+        if (line.size() < max_line_length)
+            line += c;
+        else if (!too_long) {
+            too_long = true;
+            line = std::string();
+        }
+    }
+    if (!got_any) {
+        if (in.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
+        throw KeyboardEnded{};
+    }
+    if (too_long) return std::nullopt;
+    return line;
+}
+
+// The next whole line of a source, without its line end. A line too long to
+// take is refused: a command file ends there; from the keyboard a number
+// read is refused, any other read drops the line with a message and takes
+// the next one.
+std::string next_line(Zest& z, bool script, bool for_number = false) {
     flush_screen(z.io);
     if (script) {
         auto line = z.command_file.read_line();
         if (z.command_file.read_failed())
             throw IoFailure(code_read_failed, "cannot read " + z.settings.command_file_name);
         if (!line) throw CommandFileEnded{};
-        return *line;
+        if (line->too_long) refuse_long_script_line(z);
+        return std::move(line->text);
     }
-    // As std::getline, but a line longer than max_line_length keeps only that
-    // much of it.
-    std::string line;
-    bool got_any = false;
-    for (char c; z.io.keyboard.get(c);) {
-        got_any = true;
-        if (c == '\n') break;
-        if (line.size() < max_line_length) line += c;
+    for (;;) {
+        if (auto line = keyboard_line(z)) return std::move(*line);
+        if (for_number) throw RefusedNumber{std::string(too_long_message)};
+        write_line(z.io, std::string(too_long_message) + ", ignored" + std::string(two_bells));
+        flush_screen(z.io);
     }
-    if (!got_any) {
-        if (z.io.keyboard.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
-        throw KeyboardEnded{};
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
 }
 
 bool above_blank(char c) { return static_cast<unsigned char>(c) > 32; }
@@ -51,7 +90,7 @@ std::string read_number_text(Zest& z) {
     Reader& r = reader_of(z, script);
     for (;;) {
         if (!r.in_line) {
-            r.line = next_line(z, script);
+            r.line = next_line(z, script, true);
             r.pos = 0;
             r.in_line = true;
         }
@@ -65,7 +104,7 @@ std::string read_number_text(Zest& z) {
 }
 
 [[noreturn]] void malformed(Zest& z, std::string_view text) {
-    if (!z.settings.scripting) throw MalformedNumber{std::string(text)};
+    if (!z.settings.scripting) throw RefusedNumber{"invalid number " + std::string(text)};
     write_line(z.io, "invalid number " + std::string(text) + std::string(two_bells));
     throw CommandFileEnded{};
 }

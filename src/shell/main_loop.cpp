@@ -7,6 +7,7 @@
 #include "circuit/store.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "shell/echo.h"
 #include "shell/menu.h"
 #include "shell/script.h"
 
@@ -32,9 +33,8 @@ void welcome(Zest& z) {
 void close_outputs(Zest& z) {
     z.printfile.close();
     z.plotfile.close();
-    z.logfile.close();
+    end_logging(z);
     z.command_file.close();
-    z.settings.logging = false;
     z.settings.scripting = false;
 }
 

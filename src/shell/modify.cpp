@@ -48,9 +48,9 @@ Number ask_number(Zest& z, Prompt prompt, Number (*read)(Zest&)) {
             const Number value = read(z);
             skip_line(z);
             return value;
-        } catch (const MalformedNumber& bad) {
+        } catch (const RefusedNumber& bad) {
             skip_line(z);
-            write_line(z.io, refusal("invalid number " + bad.text));
+            write_line(z.io, refusal(bad.message));
         }
     }
 }
@@ -63,7 +63,7 @@ template <typename Prompt> std::int16_t ask_int(Zest& z, Prompt prompt) {
 
 template <typename Prompt> Real ask_real(Zest& z, Prompt prompt) {
     const Real value = ask_number(z, prompt, read_real);
-    set_echoline(z, format_sci(value, 17));
+    set_echoline(z, format_logged(value));
     return value;
 }
 

@@ -20,7 +20,7 @@ void format_entry(Zest& z, int node_count, int value_count, int node1, int node2
         line += ' ';
     }
     for (int k = 0; k < 4; ++k) {
-        if (k < value_count) line += format_sci(values[static_cast<std::size_t>(k)], 17);
+        if (k < value_count) line += format_logged(values[static_cast<std::size_t>(k)]);
         line += ' ';
     }
     z.echoline = line.substr(0, echoline_capacity);
@@ -43,10 +43,7 @@ void open_logfile(Zest& z) {
         const auto name = read_name(z);
         if (!name) continue;
         s.logfile_name = name->empty() ? "zest.log" : *name;
-        if (z.logfile.is_open()) {
-            z.logfile.close();
-            s.logging = false;
-        }
+        end_logging(z);
         if (file_exists(z.io.folder, s.logfile_name) && !overwrite_confirmed(z, s.logfile_name))
             continue;
         if (!z.logfile.create(z.io.folder, s.logfile_name)) {
@@ -68,7 +65,19 @@ void get_script(Zest& z) {
         if (name.empty()) return;
         s.command_file_name = name;
         z.command_file.close();
-        if (!z.command_file.open_read(z.io.folder, name)) {
+        // Replaying the logfile being written would read every line it
+        // appends to it, and never reach its end.
+        if (z.logfile.is_open() && same_file(z.io.folder, name, z.logfile.name())) {
+            write_line(z.io, name + " is the logfile being written" + std::string(two_bells));
+            continue;
+        }
+        const FileKind kind = file_kind(z.io.folder, name);
+        // A device or a pipe may never end; only a regular file is replayed.
+        if (kind == FileKind::other) {
+            write_line(z.io, name + " is not a regular file");
+            continue;
+        }
+        if (kind == FileKind::missing || !z.command_file.open_read(z.io.folder, name)) {
             write_line(z.io, "file not found");
             continue;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Reader {
     std::string line;
     std::size_t pos = 0;
     bool in_line = false; // a number read stopped inside `line`
+    bool after_cr = false; // the last line ended at a CR: an LF next belongs to it
 };
 
 enum Action : std::int16_t { action_none = 0, action_stop = 1, action_analyze = 2, action_restart = 3 };
@@ -34,6 +36,9 @@ struct Zest {
     // Lines echoed for the logfile while the command that read them is not
     // yet complete; see commit_log.
     std::vector<std::string> log_pending;
+    // The text of the result row being written, kept from row to row so that
+    // a sweep reuses its room instead of allocating.
+    std::string row;
     std::int16_t action = action_none;
 
     Reader keyboard_reader;
@@ -42,6 +47,11 @@ struct Zest {
     TextFile printfile;
     TextFile plotfile;
     TextFile command_file;
+
+    // Told whenever logging ends, once the logfile is closed with all its
+    // lines: the check that replays each logfile and compares the state it
+    // recorded takes its snapshot here. Empty in the program.
+    std::function<void(const Zest&)> logging_ended;
 };
 
 } // namespace zest

@@ -6,28 +6,19 @@
 #include <initializer_list>
 #include <tuple>
 
+#include "support/line_record.h"
+
 namespace zest {
 namespace {
 
 constexpr Real two_pi = 6.2831853072;
 constexpr int slots = static_cast<int>(std::tuple_size_v<NodeMatrix>); // nodes 0 to 20
 
-LineRecord make_line(LineType type, NodeNumber sig_in, NodeNumber shld_in, NodeNumber sig_out,
-                     NodeNumber shld_out, Real qw_freq, Real admittance) {
-    LineRecord r;
-    r.type = type;
-    r.sig_in = sig_in;
-    r.shld_in = shld_in;
-    r.sig_out = sig_out;
-    r.shld_out = shld_out;
-    r.qw_freq = qw_freq;
-    r.admittance = admittance;
-    return r;
-}
+using testing::line_record;
 
 LineRecord make_stub(LineType type, NodeNumber sig, NodeNumber shld, Real qw_freq,
                      Real admittance) {
-    return make_line(type, sig, shld, 0, 0, qw_freq, admittance);
+    return line_record(type, sig, shld, 0, 0, admittance, qw_freq);
 }
 
 // A circuit whose line table holds `lines` in order, ended as an entry ends it.
@@ -155,7 +146,7 @@ TEST(SusceptanceBuildTmat, far_below_quarter_wave_the_sine_is_floored) {
     build_tmat(stub, 1, omega);
     EXPECT_EQ(stub.tmat[1][1], -y0 / 1e-6);
 
-    Circuit line = with_lines({make_line(line_trans, 1, 0, 2, 0, 1e6, y0)});
+    Circuit line = with_lines({line_record(line_trans, 1, 0, 2, 0, y0, 1e6)});
     build_tmat(line, 2, omega);
     EXPECT_EQ(line.tmat[1][1], -y0 / 1e-6); // -Y0*cot(theta) with t = 1e-6
     EXPECT_EQ(line.tmat[2][2], -y0 / 1e-6);
@@ -167,7 +158,7 @@ TEST(SusceptanceBuildTmat, line_is_the_lossless_two_port) {
     const Real y0 = 0.01;
     const Real qw = 2e6;
     const Real omega = two_pi * 0.6e6;
-    Circuit c = with_lines({make_line(line_trans, 1, 2, 3, 4, qw, y0)});
+    Circuit c = with_lines({line_record(line_trans, 1, 2, 3, 4, y0, qw)});
     build_tmat(c, 4, omega);
     const Real theta = omega / (4 * qw);
     const Real y11 = -y0 / std::tan(theta);
@@ -195,7 +186,7 @@ TEST(SusceptanceBuildTmat, port_on_a_single_node_cancels) {
     }
     // A line with its first port on one node leaves only the self-susceptance
     // of its second port, as a shorted stub there would give.
-    Circuit line = with_lines({make_line(line_trans, 1, 1, 2, 0, 1e6, 0.02)});
+    Circuit line = with_lines({line_record(line_trans, 1, 1, 2, 0, 0.02, 1e6)});
     Circuit stub = with_lines({make_stub(line_short, 2, 0, 1e6, 0.02)});
     build_tmat(line, 2, omega);
     build_tmat(stub, 2, omega);

@@ -16,16 +16,12 @@
 
 #include "binary/shell_command.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string trimmed(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -38,12 +34,6 @@ std::string last_line(const std::string& screen) {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
         if (!trimmed(*it).empty()) return trimmed(*it);
     return {};
-}
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 // One tmux server on a private socket, with one session named "zest"; the

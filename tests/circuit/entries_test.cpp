@@ -175,6 +175,19 @@ TEST(Transformer, clamps_in_order_and_echoes_the_values_as_read) {
     EXPECT_EQ(file_lines(logged.file("t.scr"))[1], "   1   0   2   0  1.0000000000E+00  1.0000000000E+00  1.0000000000E+00  ");
 }
 
+TEST(Transformer, coupling_is_kept_up_to_0_9999_and_cut_just_above) {
+    struct Case {
+        const char* k_typed;
+        Real k;
+    };
+    for (const Case c : {Case{"0.995", 0.995}, Case{"0.9999", 0.9999}, Case{"0.99995", 0.9999}}) {
+        const auto r = enter(std::string("T\n1 0 2 0 1 1 ") + c.k_typed + "\n");
+        const Real d = 1 - c.k * c.k;
+        EXPECT_DOUBLE_EQ(r.state->circuit.lmat[1][1], 1 / d) << c.k_typed;
+        EXPECT_DOUBLE_EQ(r.state->circuit.lmat[1][2], -c.k / d) << c.k_typed;
+    }
+}
+
 TEST(Transformer, unit_ratio_gives_equal_windings_and_nodes_0_1_leave_highnode) {
     const auto r = enter("T\n1 0 1 0 1 1 0.5\n");
     EXPECT_EQ(r.state->settings.highnode, 1);

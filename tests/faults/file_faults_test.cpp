@@ -19,6 +19,7 @@
 
 #include "../../fuzz/fuzz_session.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -26,12 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string rc = "R\n1 2 1000\nC\n2 0 1e-6\n";
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // A folder holding `name` as a link to /dev/full, which takes no write.
 std::shared_ptr<TempFolder> folder_with_full_disk(const std::string& name) {
@@ -181,7 +176,9 @@ TEST(FileFaults, logfile_that_fills_the_disk_mid_session_keeps_the_lines_before)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count_of(r.screen, "cannot write log.scr\n"), 1u);
     EXPECT_NE(r.screen.find("capacitance in farads\ncannot write log.scr\n"), std::string::npos);
-    EXPECT_EQ(r.file("log.scr").substr(0, before.size()), before);
+    // The command that did not fit whole is cut back: no torn line, and no
+    // letter without its entry line, is left.
+    EXPECT_EQ(r.file("log.scr"), crlf({"r", resistor}));
     EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
     EXPECT_EQ(r.state->circuit.lmat[2][2], 1.0);
 }
@@ -201,9 +198,15 @@ TEST(FileFaults, result_file_that_fills_the_disk_mid_sweep_ends_the_copy_only) {
     auto lines = screen_lines(table.substr(0, table.find("ENTER ELEMENT TYPE")));
     ASSERT_EQ(lines.size(), 11u) << table;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "cannot write t.tbl"), 1);
+    // Cut back to its last whole line: the heading and three rows.
     const std::string file = r.file("t.tbl");
-    EXPECT_EQ(file.size(), 300u);
     EXPECT_EQ(file.rfind("   FREQUENCY    GAIN V/V", 0), 0u);
+    const auto rows = file_lines(file);
+    EXPECT_EQ(rows.size(), 4u);
+    std::string whole;
+    for (const auto& row : rows) whole += row + "\r\n";
+    EXPECT_EQ(file, whole);
+    EXPECT_LE(file.size(), 300u);
 }
 
 TEST(FileFaults, screen_that_fails_mid_sweep_ends_with_101_and_keeps_the_rows_written) {

@@ -2,6 +2,7 @@
 // by which it keeps every session short.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,18 +10,14 @@
 
 #include "../../fuzz/fuzz_session.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST(FuzzInputs, every_seed_plays_to_an_end_by_the_rules) {
+TEST(FuzzInputs, every_seed_plays_to_an_end_by_the_rules_and_its_logfile_replays) {
     const fs::path corpus = fs::path(ZEST_SOURCE_DIR) / "fuzz" / "corpus";
     ASSERT_TRUE(fs::is_directory(corpus));
     TempFolder folder;
@@ -32,15 +29,10 @@ TEST(FuzzInputs, every_seed_plays_to_an_end_by_the_rules) {
         const auto outcome = fuzzing::play(input, folder.path());
         EXPECT_EQ(fuzzing::broken_invariant(outcome), "");
         EXPECT_FALSE(outcome.cut) << "a seed should be a whole session";
+        EXPECT_EQ(fuzzing::replay_difference(input, folder.path()), "");
         ++played;
     }
     EXPECT_GT(played, 0);
-}
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 TEST(FuzzInputs, a_long_sweep_is_cut_after_its_pauses_run_out) {
@@ -72,6 +64,24 @@ TEST(FuzzInputs, the_command_file_follows_the_first_nul_and_names_stay_in_the_fo
     EXPECT_EQ(outcome.state->circuit.gmat[1][2], -0.01);
     // "/" became "_": the logfile was made in the folder, under that name.
     EXPECT_TRUE(fs::exists(folder.path() / ".._up_x.scr"));
+}
+
+// The record-and-replay check sees a logfile that replays something else:
+// here the logfile of the session is doctored between the two plays.
+TEST(FuzzInputs, the_replay_check_finds_a_logfile_that_replays_another_circuit) {
+    fuzzing::Recorded a;
+    fuzzing::Recorded b;
+    a.circuit.gmat[1][2] = -1 / 1590.0;
+    b.circuit.gmat[1][2] = -1 / 1600.0;
+    EXPECT_EQ(fuzzing::difference(a, b), "matrices differ at 1,2");
+    b = a;
+    b.settings.fmin = 1e-6;
+    EXPECT_EQ(fuzzing::difference(a, b), "real settings differ");
+    b = a;
+    EXPECT_EQ(fuzzing::difference(a, b), "");
+    // A NaN is the same as the same NaN.
+    a.points = b.points = {Cofactors{std::nan(""), 0, 1, 0, 0}};
+    EXPECT_EQ(fuzzing::difference(a, b), "");
 }
 
 } // namespace

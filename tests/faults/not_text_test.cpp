@@ -105,19 +105,27 @@ TEST(NotText, nul_characters_and_long_lines_from_the_keyboard) {
     }
 }
 
-TEST(NotText, a_line_beyond_the_kept_length_drops_the_rest) {
-    // The numbers stand past what is kept of their line, so the entry takes
-    // its numbers from the next line.
+TEST(NotText, a_line_beyond_the_kept_length_is_refused_whole) {
+    // The numbers stand past what is kept of their line: the entry is
+    // refused, and the line after it is not taken for its numbers.
     const std::string too_long = std::string(max_line_length, ' ') + "1 2 100";
-    const std::string next = "1 3 100";
-    const auto typed = run_session("R\n" + too_long + "\n" + next + "\nP\n");
+    const std::string next = " 3 0 50";
+    const auto typed = run_session("R\n" + too_long + "\n" + next + "\nV\nP\n");
+    EXPECT_NE(typed.screen.find("line longer than 16 MiB, entry ignored\a\a\n"), std::string::npos);
     const auto replayed = run_session("G\nlong.scr\nP\n",
-                                      {{"long.scr", "R\r\n" + too_long + "\r\n" + next + "\r\n"}});
+                                      {{"long.scr", "R\r\n" + too_long + "\r\n" + next + "\r\nP\r\n"}});
+    EXPECT_NE(replayed.screen.find("line longer than 16 MiB\a\a\nend of command file\n"),
+              std::string::npos);
     for (const SessionResult* r : {&typed, &replayed}) {
         EXPECT_EQ(r->status, 0);
-        EXPECT_EQ(r->state->circuit.gmat[1][2], 0.0);
-        EXPECT_EQ(r->state->circuit.gmat[1][3], -0.01);
+        EXPECT_EQ(r->state->circuit.gmat, NodeMatrix{});
+        EXPECT_EQ(r->state->settings.highnode, 1);
     }
+    // Where no number is read, a typed line too long is dropped and the next
+    // one read: here the command letter V.
+    const auto at_menu = run_session(std::string(max_line_length + 1, 'R') + "\nV\nP\n");
+    EXPECT_NE(at_menu.screen.find(" ENTER >> line longer than 16 MiB, ignored\a\a\nTHESE ARE"),
+              std::string::npos);
 }
 
 TEST(NotText, a_command_file_of_one_endless_line_is_read_once) {

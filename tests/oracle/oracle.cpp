@@ -21,10 +21,13 @@
 #include "analysis/gain_phase.h"
 #include "analysis/sweep_point.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::oracle {
 
 namespace {
+
+using testing::read_file;
 
 // The sweep's own 2 pi, so that the points are the sweep's points bit for bit.
 constexpr Real sweep_two_pi = 6.2831853072;
@@ -125,11 +128,6 @@ void expect_within_model(const Element& e) {
 void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs program with the arguments in `folder`, standard output and error to

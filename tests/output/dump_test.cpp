@@ -13,17 +13,14 @@
 #include "shell/main_loop.h"
 #include "shell/settings.h"
 #include "shell/zest.h"
+#include "support/line_record.h"
+#include "support/output_bench.h"
 #include "support/session.h"
 
 namespace {
 
-struct DumpBench {
-    std::istringstream kbd;
-    std::ostringstream screen;
-    zest::Platform io{kbd, screen, false, {}, std::filesystem::temp_directory_path()};
-    zest::Zest z{io};
-    DumpBench() { zest::make_templates(z.settings); }
-};
+using zest::testing::line_record;
+using zest::testing::OutputBench;
 
 const std::string matrix_heading = " row   col    1/resistance     capacitance    1/inductance";
 const std::string line_heading =
@@ -31,7 +28,7 @@ const std::string line_heading =
 const std::string zeros = "   0.0000000E+00   0.0000000E+00   0.0000000E+00";
 
 TEST(DumpCircuit, empty_circuit_after_a_restart) {
-    DumpBench b;
+    OutputBench b;
     zest::clear_store(b.z.circuit, b.z.settings);
     zest::dump_circuit(b.z);
     EXPECT_EQ(b.screen.str(), "DUMP     highnode  =  1\n"
@@ -75,20 +72,6 @@ TEST(DumpCircuit, matrix_lines_run_row_by_row_over_nodes_0_to_highnode) {
     EXPECT_EQ(lines[8], "    1    2   1.0000000E+00   0.0000000E+00   0.0000000E+00");
     EXPECT_EQ(lines[9], "    2    0   0.0000000E+00   1.0000000E-06   0.0000000E+00");
     EXPECT_EQ(lines[12], line_heading);
-}
-
-zest::LineRecord line_record(std::uint8_t type, zest::NodeNumber sig_in, zest::NodeNumber shld_in,
-                             zest::NodeNumber sig_out, zest::NodeNumber shld_out,
-                             zest::Real admittance, zest::Real qw_freq) {
-    zest::LineRecord r;
-    r.type = type;
-    r.sig_in = sig_in;
-    r.shld_in = shld_in;
-    r.sig_out = sig_out;
-    r.shld_out = shld_out;
-    r.admittance = admittance;
-    r.qw_freq = qw_freq;
-    return r;
 }
 
 // The line table part of the listing: the rows after the line heading.
@@ -207,6 +190,10 @@ TEST(DumpSession, listings_of_entered_circuits_then_the_menu_pause) {
         {"a transmission line and its end record", "X\n1 0 2 0 50 1e6\n",
          listing(2, zero_matrix_lines(2),
                  {"  1    trans        1        0        2        0  2.00000E-02  1.000000000E+06",
+                  "  2    empty"})},
+        {"a stub in a slot never used shows output nodes 0", "S\n3 0 50 1e8\n",
+         listing(3, zero_matrix_lines(3),
+                 {"  1    short        3        0        0        0  2.00000E-02  1.000000000E+08",
                   "  2    empty"})},
         {"a stub in the slot of a discarded line shows its old output nodes",
          "X\n1 0 2 3 50 1e6\nB\nS\n1 0 75 2e6\n",

@@ -171,7 +171,7 @@ TEST(FormatSci, examples_of_the_table_of_widths) {
     });
 }
 
-TEST(FormatSci, edge_cases_of_part_4_1) {
+TEST(FormatSci, zero_carry_small_negative_and_one_value_at_each_width) {
     check_sci({
         {0, 8, " 0.0E+00"},
         {9.96, 8, " 1.0E+01"},
@@ -336,7 +336,7 @@ TEST(FormatFixed, examples_of_the_table_of_widths) {
     });
 }
 
-TEST(FormatFixed, edge_cases_of_part_4_1) {
+TEST(FormatFixed, rounding_signs_and_long_values_never_cut) {
     check_fixed({
         {0, 8, 3, "   0.000"},
         {12.3456, 8, 3, "  12.346"},

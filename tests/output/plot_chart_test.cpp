@@ -4,31 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "shell/settings.h"
 #include "shell/zest.h"
+#include "support/output_bench.h"
+#include "support/session.h"
+#include "support/text.h"
 
 namespace {
 
 using zest::Real;
 
-struct PlotBench {
-    std::istringstream kbd;
-    std::ostringstream screen;
-    zest::Platform io{kbd, screen, false, {}, std::filesystem::temp_directory_path()};
-    zest::Zest z{io};
-    PlotBench() { zest::make_templates(z.settings); }
-};
+using zest::testing::OutputBench;
+using zest::testing::read_file;
+using zest::testing::TempFolder;
 
 zest::Settings default_settings() {
     zest::Settings s;
@@ -51,17 +45,6 @@ Real gain_for_db(Real db) {
 std::string marked(std::string strip, std::vector<std::pair<int, char>> marks) {
     for (const auto& [pos, mark] : marks) strip.at(static_cast<std::size_t>(pos - 1)) = mark;
     return strip;
-}
-
-std::filesystem::path fresh_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zest_plot_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make " << pattern;
-    return pattern;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 const std::string blanks5(5, ' ');
@@ -236,9 +219,9 @@ TEST(PlotChart, frequency_prefix) {
 }
 
 TEST(PlotChart, header_and_rows_go_to_the_open_plotfile_as_well) {
-    PlotBench b;
-    const auto folder = fresh_folder();
-    ASSERT_TRUE(b.z.plotfile.create(folder, "chart.plt"));
+    OutputBench b;
+    const TempFolder folder;
+    ASSERT_TRUE(b.z.plotfile.create(folder.path(), "chart.plt"));
     zest::plot_header(b.z);
     zest::plot_line(b.z, 1, 0, 100, 1);
     zest::plot_line(b.z, 0.5, -45, 1000, 5);
@@ -255,20 +238,18 @@ TEST(PlotChart, header_and_rows_go_to_the_open_plotfile_as_well) {
     const std::string row5 =
         "   1.000 khz |-----+-----+-----+----P+-----+-----+-----+-----+----G+-----+";
     EXPECT_EQ(b.screen.str(), screen_text + row1 + "\n" + row5 + "\n");
-    EXPECT_EQ(file_text(folder / "chart.plt"), file_lines + row1 + "\r\n" + row5 + "\r\n");
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(read_file(folder.path() / "chart.plt"), file_lines + row1 + "\r\n" + row5 + "\r\n");
 }
 
 TEST(PlotChart, closed_plotfile_means_screen_only) {
-    PlotBench b;
-    const auto folder = fresh_folder();
-    b.io.folder = folder;
+    OutputBench b;
+    const TempFolder folder;
+    b.io.folder = folder.path();
     zest::plot_header(b.z);
     zest::plot_line(b.z, 1, 0, 100, 1);
     const std::string text = b.screen.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
-    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 } // namespace

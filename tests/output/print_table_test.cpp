@@ -2,38 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
-#include "platform/platform.h"
-#include "shell/settings.h"
 #include "shell/zest.h"
+#include "support/output_bench.h"
+#include "support/session.h"
+#include "support/text.h"
 
 namespace {
 
-struct PrintBench {
-    std::istringstream kbd;
-    std::ostringstream screen;
-    zest::Platform io{kbd, screen, false, {}, std::filesystem::temp_directory_path()};
-    zest::Zest z{io};
-    PrintBench() { zest::make_templates(z.settings); }
-};
-
-// A fresh, empty folder of its own for each test that writes files.
-std::filesystem::path fresh_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zest_print_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make " << pattern;
-    return pattern;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zest::testing::OutputBench;
+using zest::testing::read_file;
+using zest::testing::TempFolder;
 
 TEST(PrintTable, headings_for_screen_and_printfile) {
     const std::string screen = zest::print_heading(false);
@@ -70,7 +51,7 @@ TEST(PrintTable, rows) {
 }
 
 TEST(PrintTable, zero_gain_row_is_followed_by_a_row_on_its_own_line) {
-    PrintBench b;
+    OutputBench b;
     zest::print_line(b.z, 0, 0, 100, 1);
     zest::print_line(b.z, 1, 0, 100, 2);
     EXPECT_EQ(b.screen.str(),
@@ -79,22 +60,21 @@ TEST(PrintTable, zero_gain_row_is_followed_by_a_row_on_its_own_line) {
 }
 
 TEST(PrintTable, screen_only_while_printfile_is_closed) {
-    PrintBench b;
-    const auto folder = fresh_folder();
-    b.io.folder = folder;
+    OutputBench b;
+    const TempFolder folder;
+    b.io.folder = folder.path();
     zest::print_header(b.z);
     zest::print_line(b.z, 0.5, -45, 1000, 1);
     EXPECT_EQ(b.screen.str(),
               "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD\n"
               " 1.0000000E+03   5.0000000E-01  -6.0E+00  -4.5E+01  -1.250E-04   1.000E-03\n");
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
-    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(PrintTable, open_printfile_gets_its_own_heading_and_the_same_rows) {
-    PrintBench b;
-    const auto folder = fresh_folder();
-    ASSERT_TRUE(b.z.printfile.create(folder, "table.prn"));
+    OutputBench b;
+    const TempFolder folder;
+    ASSERT_TRUE(b.z.printfile.create(folder.path(), "table.prn"));
     zest::print_header(b.z);
     zest::print_line(b.z, 0.5, -45, 1000, 1);
     zest::print_line(b.z, 0, 0, 100, 2);
@@ -104,11 +84,10 @@ TEST(PrintTable, open_printfile_gets_its_own_heading_and_the_same_rows) {
               "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD\n"
               " 1.0000000E+03   5.0000000E-01  -6.0E+00  -4.5E+01  -1.250E-04   1.000E-03\n"
               " 1.0000000E+02   0.0000000E+00  \n");
-    EXPECT_EQ(file_text(folder / "table.prn"),
+    EXPECT_EQ(read_file(folder.path() / "table.prn"),
               "   FREQUENCY    GAIN V/V        DB     PHASE       DELAY      PERIOD\r\n"
               " 1.0000000E+03   5.0000000E-01  -6.0E+00  -4.5E+01  -1.250E-04   1.000E-03\r\n"
               " 1.0000000E+02   0.0000000E+00  \r\n");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -36,12 +37,6 @@ const std::string screen_heading =
     "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD";
 const std::string file_heading =
     "   FREQUENCY    GAIN V/V        DB     PHASE       DELAY      PERIOD";
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // The screen lines from the one after `first` up to the menu that follows.
 std::vector<std::string> lines_after(const std::string& screen, const std::string& first) {
@@ -153,6 +148,26 @@ TEST(ResultFiles, a_longer_name_is_asked_again_and_each_display_has_its_own) {
     EXPECT_NE(r.screen.find(print_prompt + "ckt.plt\n"), std::string::npos);
     EXPECT_EQ(r.state->settings.printfile_name, "table.txt");
     EXPECT_EQ(r.state->settings.plotfile_name, "abcdefghijkl");
+}
+
+TEST(ResultFiles, the_answer_is_its_first_20_characters_without_the_blanks_around) {
+    struct Case {
+        std::string typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"   t.prn", "t.prn"},
+        // Leading blanks count among the 20.
+        {std::string(10, ' ') + "abcdefghijklmnop", "abcdefghij"},
+        // What stands after the 20th character is dropped.
+        {"t.prn" + std::string(15, ' ') + "more", "t.prn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto r = run_session(rc + to_table_with_dump + "N\n" + c.typed + "\nP\n");
+        EXPECT_EQ(r.state->settings.printfile_name, c.name);
+        EXPECT_EQ(file_lines(r.file(c.name)).size(), 11u);
+    }
 }
 
 TEST(ResultFiles, sweep_without_rows_leaves_only_the_headings) {

@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
 
 constexpr std::string_view parameter_prompt = "parameter to change ? NONE to exit  >>";
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // Each part appears in the text after the one before it.
 void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
@@ -289,6 +284,17 @@ TEST(ModifyDialogue, every_branch_typed_logged_and_replayed) {
         std::size_t waits = 0;
         for (int ms : replay.pauses) waits += ms == 100;
         EXPECT_EQ(waits, count_of(typed.screen, parameter_prompt) + 2);
+    }
+}
+
+TEST(ModifyDialogue, fmin_is_raised_to_1e_6_only_from_below) {
+    struct Case {
+        const char* typed;
+        Real kept;
+    };
+    for (const Case c : {Case{"2e-6", 2e-6}, Case{"1e-6", 1e-6}, Case{"9e-7", 1e-6}}) {
+        const auto r = run_session(std::string("M\nfmin\n") + c.typed + "\nnone\nP\n");
+        EXPECT_EQ(r.state->settings.fmin, c.kept) << c.typed;
     }
 }
 

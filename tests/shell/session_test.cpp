@@ -109,6 +109,16 @@ TEST(Session, keyboard_lines_ending_in_crlf_drop_the_cr) {
     EXPECT_EQ(r.state->circuit.gmat[1][2], -0.01);
 }
 
+TEST(Session, keyboard_crlf_is_dropped_from_a_file_name_and_a_word_answer) {
+    const auto named = run_session("F\r\nlog.scr\r\nP\r\n");
+    EXPECT_TRUE(named.has_file("log.scr"));
+    EXPECT_EQ(named.file("log.scr"), crlf({"P"}));
+
+    const auto answered = run_session("F\nword.scr\nM\r\nfsca\r\nlin\r\nnone\r\nP\r\n");
+    EXPECT_FALSE(answered.state->settings.fsca);
+    EXPECT_EQ(answered.file("word.scr"), crlf({"M", "fsca", "lin", "none", "P"}));
+}
+
 TEST(Session, command_file_without_p_returns_to_the_keyboard) {
     const auto r = run_session("G\nshort.scr\nP\n", {{"short.scr", "r\r\n1 2 100\r\n"}});
     EXPECT_EQ(r.status, 0);

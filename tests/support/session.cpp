@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "shell/main_loop.h"
+#include "support/text.h"
 
 namespace zest::testing {
 
@@ -20,8 +21,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string SessionResult::file(const std::string& name) const {
-    std::ifstream in(folder->path() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(folder->path() / name);
 }
 
 bool SessionResult::has_file(const std::string& name) const {
@@ -33,24 +33,44 @@ std::string SessionResult::screen_after(std::string_view marker) const {
     return at == std::string::npos ? screen : screen.substr(at + marker.size());
 }
 
-SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
-                             InterruptHook interrupt) {
+namespace {
+SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
+                  std::size_t screen_room, InterruptHook interrupt) {
     SessionResult r;
     r.folder = std::move(folder);
     r.keyboard = std::make_unique<std::istringstream>(std::string(keyboard));
     r.screen_stream = std::make_unique<std::ostringstream>();
+    r.screen_buffer = std::make_unique<BufferedScreen>(*r.screen_stream, screen_room);
+    r.program_screen = std::make_unique<std::ostream>(r.screen_buffer.get());
+    r.errors_stream = std::make_unique<std::ostringstream>();
     auto* pauses = &r.pauses;
-    r.platform = std::make_unique<Platform>(Platform{
-        *r.keyboard, *r.screen_stream, false, [pauses](int ms) { pauses->push_back(ms); },
-        r.folder->path(), nullptr});
+    auto* at_pauses = &r.screen_at_pauses;
+    const BufferedScreen* buffer = r.screen_buffer.get();
+    const auto pause = [pauses, at_pauses, buffer](int ms) {
+        pauses->push_back(ms);
+        at_pauses->push_back({buffer->shown() + buffer->waiting().size(), buffer->shown()});
+    };
+    r.platform = std::make_unique<Platform>(Platform{*r.keyboard, *r.program_screen, false, pause,
+                                                     r.folder->path(), r.errors_stream.get()});
     if (interrupt) {
         r.platform->watch_interrupts = [](bool) {};
         r.platform->interrupted = [pauses, interrupt] { return interrupt(*pauses); };
     }
     r.state = std::make_unique<Zest>(*r.platform);
     r.status = run_zest(*r.state);
-    r.screen = r.screen_stream->str();
+    r.screen = r.screen_stream->str() + std::string(r.screen_buffer->waiting());
+    r.errors = r.errors_stream->str();
     return r;
+}
+} // namespace
+
+SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
+                             InterruptHook interrupt) {
+    return run(std::move(folder), keyboard, std::string::npos, std::move(interrupt));
+}
+
+SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t screen_room) {
+    return run(std::make_shared<TempFolder>(), keyboard, screen_room, {});
 }
 
 SessionResult run_session(std::string_view keyboard, const FileMap& files, InterruptHook interrupt) {

@@ -1,6 +1,7 @@
 // Plays a whole session in-process: the keyboard is a typed transcript, the
-// screen a string, the pauses are recorded instead of waited, and files live
-// in a fresh temporary folder.
+// screen a string behind a buffer, the pauses are recorded instead of waited
+// (with what the screen showed at each), and files live in a fresh temporary
+// folder.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "shell/zest.h"
+#include "support/buffered_screen.h"
 
 namespace zest::testing {
 
@@ -29,13 +31,25 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
+// What the screen held when the program paused: all it had written, and how
+// much of that a flush had put on the screen.
+struct ScreenAtPause {
+    std::size_t written = 0;
+    std::size_t shown = 0;
+};
+
 struct SessionResult {
     int status = -1;
-    std::string screen;
+    std::string screen; // all that was written to it, shown or not
     std::vector<int> pauses;
+    std::vector<ScreenAtPause> screen_at_pauses; // one for each of `pauses`
+    std::string errors; // what went to the error stream
     std::shared_ptr<TempFolder> folder;
     std::unique_ptr<std::istringstream> keyboard;
-    std::unique_ptr<std::ostringstream> screen_stream;
+    std::unique_ptr<std::ostringstream> screen_stream; // what reached the screen
+    std::unique_ptr<BufferedScreen> screen_buffer;      // the program's buffer in front of it
+    std::unique_ptr<std::ostream> program_screen;       // what the program writes to
+    std::unique_ptr<std::ostringstream> errors_stream;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Zest> state; // what the session left
 
@@ -58,6 +72,9 @@ SessionResult run_session(std::string_view keyboard, const FileMap& files = {},
 // The same in a folder that a test already holds (for files across sessions).
 SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
                              InterruptHook interrupt = {});
+// A session whose screen goes away once `screen_room` characters have been
+// shown on it.
+SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t screen_room);
 
 // Lines of a text split at "\n" (screen) or "\r\n" (files).
 std::vector<std::string> screen_lines(const std::string& text);

@@ -1,0 +1,129 @@
+// The lane counts and instruction sets of a batch of frequency points, and the
+// choice among them at run time. The batch itself is point_batch_lanes.inc,
+// compiled here once for each instruction set, each copy in a namespace of its
+// own with its own lane count. Nothing outside this file sees a vector type,
+// so no unit can size anything by another lane count than these.
+//
+// The AVX2 copy is compiled for AVX2 by a target pragma, not by a compiler
+// flag: the rest of the program, and every header, stays baseline x86-64 and
+// runs on any processor; the AVX2 code runs only after the processor has been
+// asked. Neither copy allows fused multiply-add (FMA is not part of the AVX2
+// target, and the build keeps -ffp-contract=off), so every product and sum is
+// rounded on its own, as in the scalar path.
+#include "analysis/point_batch.h"
+
+#include "analysis/determinant.h"
+#include "analysis/line_susceptance.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZEST_X86_LANES 1
+#include <immintrin.h>
+#else
+#define ZEST_X86_LANES 0
+#endif
+
+namespace zest {
+
+namespace {
+
+#if ZEST_X86_LANES
+
+// Two doubles per 128-bit vector: SSE2, which every x86-64 processor has.
+namespace sse2 {
+constexpr int lanes = 2;
+using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
+using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
+inline bool any(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) != 0; }
+inline bool all(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3; }
+#include "analysis/point_batch_lanes.inc"
+} // namespace sse2
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// Four doubles per 256-bit vector: AVX2.
+namespace avx2 {
+constexpr int lanes = 4;
+using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
+using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
+inline bool any(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0; }
+inline bool all(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15; }
+// Every function of this copy is compiled for AVX2 (the pragma above) and
+// is called only where can_run(avx2).
+#include "analysis/point_batch_lanes.inc"
+} // namespace avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+static_assert(sse2::lanes <= max_lanes && avx2::lanes <= max_lanes);
+
+#endif // ZEST_X86_LANES
+
+} // namespace
+
+int lanes_of(InstructionSet set) {
+#if ZEST_X86_LANES
+    if (set == InstructionSet::avx2) return avx2::lanes;
+    if (set == InstructionSet::sse2) return sse2::lanes;
+#else
+    static_cast<void>(set);
+#endif
+    return 1;
+}
+
+bool can_run(InstructionSet set) {
+    switch (set) {
+    case InstructionSet::scalar:
+        return true;
+#if ZEST_X86_LANES
+    case InstructionSet::sse2:
+        return true;
+    case InstructionSet::avx2:
+        return __builtin_cpu_supports("avx2") != 0;
+#else
+    default:
+        break;
+#endif
+    }
+    return false;
+}
+
+InstructionSet best_instruction_set() {
+    if (can_run(InstructionSet::avx2)) return InstructionSet::avx2;
+    if (can_run(InstructionSet::sse2)) return InstructionSet::sse2;
+    return InstructionSet::scalar;
+}
+
+void sweep_points(InstructionSet set, Circuit& c, const Settings& s, SweepWork& w,
+                  PointBatch& b) {
+    const int lanes = lanes_of(set);
+    // A batch holds up to max_lanes points: a narrower set takes them in
+    // turns of its own width, in order.
+    for (int first = 0; first < b.count; first += lanes) {
+        const int count = b.count - first < lanes ? b.count - first : lanes;
+        const Real* omega = b.omega.data() + first;
+        Cofactors* out = b.cofactors.data() + first;
+        // A single point is computed as sweep_point computes it alone.
+        if (count == 1 || set == InstructionSet::scalar) {
+            for (int i = 0; i < count; ++i) out[i] = sweep_point(c, s, w, omega[i]);
+            continue;
+        }
+#if ZEST_X86_LANES
+        if (set == InstructionSet::avx2) {
+            avx2::sweep_lanes(c, s, omega, count, out);
+        } else {
+            sse2::sweep_lanes(c, s, omega, count, out);
+        }
+#endif
+    }
+}
+
+} // namespace zest

@@ -1,0 +1,54 @@
+// Several frequency points of a sweep computed together, one point per vector
+// lane. Each lane runs exactly the arithmetic of sweep_point for its own
+// frequency, in the same order, with its own pivot choices and its own skipped
+// rows, and without fused multiply-add, so its cofactors are bit for bit those
+// that sweep_point gives for that frequency alone.
+//
+// This is the one place that fixes the lane counts: every caller asks
+// lanes_of() and sizes nothing by anything else than max_lanes.
+#pragma once
+
+#include <array>
+
+#include "analysis/sweep_point.h"
+#include "circuit/store.h"
+#include "real.h"
+#include "shell/settings.h"
+
+namespace zest {
+
+// The instruction sets a batch can be computed with. scalar is sweep_point
+// once per point; it runs everywhere.
+enum class InstructionSet { scalar, sse2, avx2 };
+
+// The most lanes any instruction set uses; every batch has room for this many.
+constexpr int max_lanes = 4;
+
+// Points per batch: avx2 4 (256-bit vectors of doubles), sse2 2 (128-bit),
+// scalar 1.
+int lanes_of(InstructionSet set);
+
+// Whether this processor (and this build) can run the instruction set.
+bool can_run(InstructionSet set);
+
+// The widest instruction set this processor runs: avx2 where it has AVX2,
+// else sse2 on x86-64, else scalar.
+InstructionSet best_instruction_set();
+
+// The frequency points of one batch and, once computed, their cofactors.
+// Only the first `count` entries are points of the sweep.
+struct PointBatch {
+    int count = 0;
+    std::array<Real, max_lanes> omega{}; // rad/s, each > 0
+    std::array<Cofactors, max_lanes> cofactors{};
+};
+
+// Computes the cofactors of the first b.count points (1 to max_lanes) of b,
+// each as sweep_point(c, s, w, omega) would, with the given instruction set
+// (one the processor can run). Lanes beyond count are filled with the last
+// point and their results dropped. When lines exist c.tmat is left holding the
+// susceptances of the last point, as sweep_point leaves it. Allocates nothing.
+void sweep_points(InstructionSet set, Circuit& c, const Settings& s, SweepWork& w,
+                  PointBatch& b);
+
+} // namespace zest

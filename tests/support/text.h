@@ -1,0 +1,17 @@
+// Small helpers on texts and files that many tests share.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zest::testing {
+
+// How often `part` stands in `text`, overlapping occurrences included.
+std::size_t count_of(const std::string& text, std::string_view part);
+
+// The whole content of a file, bytes as they are; empty when there is none.
+std::string read_file(const std::filesystem::path& path);
+
+} // namespace zest::testing
