@@ -8,12 +8,15 @@ namespace zest {
 
 void set_echoline(Zest& z, std::string_view text) {
     z.echoline = std::string(text.substr(0, echoline_capacity));
+    z.echoline_whole.clear();
     echo(z);
 }
 
 void echo(Zest& z) {
     if (z.settings.scripting) write_line(z.io, z.echoline);
-    if (z.settings.logging) z.log_pending.push_back(z.echoline);
+    if (z.settings.logging)
+        z.log_pending.push_back(z.echoline_whole.empty() ? z.echoline : z.echoline_whole);
+    z.echoline_whole.clear();
 }
 
 void commit_log(Zest& z) {

@@ -1,6 +1,6 @@
 // The echo line: what the last read took in, in the fixed form the logfile
 // holds. `echo` shows it when it came from a command file and, while logging,
-// keeps it for the logfile.
+// keeps it for the logfile (an entry line cut at 80 characters whole).
 //
 // The logfile holds only complete commands, so that a refusal or a command
 // file that runs out leaves it replayable: the lines of a command wait until

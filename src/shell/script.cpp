@@ -24,6 +24,7 @@ void format_entry(Zest& z, int node_count, int value_count, int node1, int node2
         line += ' ';
     }
     z.echoline = line.substr(0, echoline_capacity);
+    if (line.size() > echoline_capacity) z.echoline_whole = std::move(line);
 }
 
 namespace {

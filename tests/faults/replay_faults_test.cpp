@@ -107,6 +107,24 @@ TEST(ReplayFaults, values_at_the_edges_of_the_range_are_logged_to_read_back_fini
     EXPECT_EQ(replayed.state->circuit.cmat[2][2], -1.7976931348e308);
 }
 
+TEST(ReplayFaults, a_refused_entry_longer_than_the_echo_line_is_logged_whole) {
+    // Four six-character node numbers make the line of a transformer 84
+    // characters long; cut at 80, its last value read back as "1.0000000000E+"
+    // and the replay ended there.
+    auto folder = std::make_shared<TempFolder>();
+    const auto typed = run_session_in(
+        folder, "F\nt.scr\nT\n-32768 -32768 -32768 -32768 1 1 1\nR\n1 2 5\nP\n");
+    const std::string line =
+        " -32768 -32768 -32768 -32768  1.0000000000E+00  1.0000000000E+00  1.0000000000E+00  ";
+    EXPECT_EQ(file_lines(typed.file("t.scr"))[1], line);
+    const auto replayed = replay(folder, "t.scr");
+    EXPECT_NE(replayed.screen.find("node numbers must be 0 to 20, entry ignored"), std::string::npos);
+    EXPECT_EQ(replayed.screen.find("end of command file"), std::string::npos);
+    // The replay shows the line as the echo line holds it.
+    EXPECT_NE(replayed.screen.find("\n" + line.substr(0, 80) + "\n"), std::string::npos);
+    expect_same_state(*typed.state, *replayed.state);
+}
+
 TEST(ReplayFaults, only_a_regular_file_is_replayed) {
     auto folder = std::make_shared<TempFolder>();
     fs::create_directory(folder->path() / "dir");
