@@ -32,9 +32,8 @@ bool parse(const char* text, int& value) {
 
 bool parse_set(std::string_view name, zest::InstructionSet& set) {
     using zest::InstructionSet;
-    for (const InstructionSet s : {InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2}) {
-        const char* text = s == InstructionSet::scalar ? "scalar" : s == InstructionSet::sse2 ? "sse2" : "avx2";
-        if (name == text) {
+    for (const InstructionSet s : zest::instruction_sets) {
+        if (name == zest::name_of(s)) {
             set = s;
             return zest::can_run(s);
         }

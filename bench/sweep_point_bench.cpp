@@ -37,15 +37,6 @@ void check_allocations(benchmark::State& state, long before) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(made));
 }
 
-const char* name_of(InstructionSet set) {
-    switch (set) {
-    case InstructionSet::avx2: return "avx2";
-    case InstructionSet::sse2: return "sse2";
-    case InstructionSet::scalar: break;
-    }
-    return "scalar";
-}
-
 // The points cycle through 64 frequencies spaced evenly on a log scale from
 // 100 Hz to 100 kHz, the range of the default sweep, so that the figure is the
 // mean over the pivot choices a sweep meets. Each iteration computes one
@@ -94,7 +85,7 @@ void register_points() {
         for (const InstructionSet set :
              {InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2}) {
             if (!can_run(set)) continue;
-            const std::string title = std::string("BM_points/") + name + "/" + name_of(set);
+            const std::string title = std::string("BM_points/") + name + "/" + std::string(name_of(set));
             const std::string circuit = name;
             benchmark::RegisterBenchmark(title.c_str(), [circuit, set](benchmark::State& state) {
                 TestCircuit c;

@@ -69,6 +69,15 @@ static_assert(sse2::lanes <= max_lanes && avx2::lanes <= max_lanes);
 
 } // namespace
 
+std::string_view name_of(InstructionSet set) {
+    switch (set) {
+    case InstructionSet::avx2: return "avx2";
+    case InstructionSet::sse2: return "sse2";
+    case InstructionSet::scalar: break;
+    }
+    return "scalar";
+}
+
 int lanes_of(InstructionSet set) {
 #if ZEST_X86_LANES
     if (set == InstructionSet::avx2) return avx2::lanes;

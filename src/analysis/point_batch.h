@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "analysis/sweep_point.h"
 #include "circuit/store.h"
@@ -20,6 +21,11 @@ namespace zest {
 // The instruction sets a batch can be computed with. scalar is sweep_point
 // once per point; it runs everywhere.
 enum class InstructionSet { scalar, sse2, avx2 };
+constexpr std::array<InstructionSet, 3> instruction_sets{
+    InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2};
+
+// "scalar", "sse2" or "avx2".
+std::string_view name_of(InstructionSet set);
 
 // The most lanes any instruction set uses; every batch has room for this many.
 constexpr int max_lanes = 4;

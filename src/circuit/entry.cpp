@@ -33,8 +33,8 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
 
     const auto& n = read_nodes;
     const auto& v = numbers.values;
-    format_entry(z, node_count, value_count, n[0], n[1], n[2], n[3], v[0], v[1], v[2], v[3]);
-    echo(z);
+    echo(z, format_entry(z, node_count, value_count, n[0], n[1], n[2], n[3], v[0], v[1], v[2],
+                         v[3]));
     // The entry is whole: its letter and line go to the logfile together,
     // also when its nodes are refused below, so a replay meets the same
     // refusal.

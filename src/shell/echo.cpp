@@ -8,15 +8,14 @@ namespace zest {
 
 void set_echoline(Zest& z, std::string_view text) {
     z.echoline = std::string(text.substr(0, echoline_capacity));
-    z.echoline_whole.clear();
     echo(z);
 }
 
-void echo(Zest& z) {
+void echo(Zest& z) { echo(z, z.echoline); }
+
+void echo(Zest& z, std::string_view logged) {
     if (z.settings.scripting) write_line(z.io, z.echoline);
-    if (z.settings.logging)
-        z.log_pending.push_back(z.echoline_whole.empty() ? z.echoline : z.echoline_whole);
-    z.echoline_whole.clear();
+    if (z.settings.logging) z.log_pending.emplace_back(logged);
 }
 
 void commit_log(Zest& z) {

@@ -124,9 +124,12 @@ void modify_turn(Zest& z, bool& done) {
     set_echoline(z, word);
     const std::string key = keyword_of(word);
     const auto line_prompt = [&z](std::string_view text) { return [&z, text] { write_line(z.io, text); }; };
-    const auto gain_prompt = [&z, &s] {
-        write_text(z.io, "enter new maximum gain ");
-        write_line(z.io, gain_unit(s));
+    // "enter new maximum gain " or "minimum", then the unit of the scale.
+    const auto gain_prompt = [&z, &s](std::string_view which) {
+        return [&z, &s, which] {
+            write_text(z.io, "enter new " + std::string(which) + " gain ");
+            write_line(z.io, gain_unit(s));
+        };
     };
 
     switch (position(key, parameter_keywords)) {
@@ -165,7 +168,7 @@ void modify_turn(Zest& z, bool& done) {
         s.ysca = ask_choice(z, "enter desired gain display  >>lin/db", val_db, val_lin);
         break;
     case kw_ymax: {
-        const Real v = ask_real(z, gain_prompt);
+        const Real v = ask_real(z, gain_prompt("maximum"));
         if (v > s.ymin)
             s.ymax = v;
         else
@@ -173,10 +176,7 @@ void modify_turn(Zest& z, bool& done) {
         break;
     }
     case kw_ymin: {
-        const Real v = ask_real(z, [&z, &s] {
-            write_text(z.io, "enter new minimum gain ");
-            write_line(z.io, gain_unit(s));
-        });
+        const Real v = ask_real(z, gain_prompt("minimum"));
         if (v < s.ymax)
             s.ymin = v;
         else

@@ -10,8 +10,9 @@
 
 namespace zest {
 
-void format_entry(Zest& z, int node_count, int value_count, int node1, int node2, int node3,
-                  int node4, Real value1, Real value2, Real value3, Real value4) {
+std::string format_entry(Zest& z, int node_count, int value_count, int node1, int node2,
+                         int node3, int node4, Real value1, Real value2, Real value3,
+                         Real value4) {
     const std::array<int, 4> nodes{node1, node2, node3, node4};
     const std::array<Real, 4> values{value1, value2, value3, value4};
     std::string line = " ";
@@ -24,7 +25,7 @@ void format_entry(Zest& z, int node_count, int value_count, int node1, int node2
         line += ' ';
     }
     z.echoline = line.substr(0, echoline_capacity);
-    if (line.size() > echoline_capacity) z.echoline_whole = std::move(line);
+    return line;
 }
 
 namespace {

@@ -33,11 +33,6 @@ struct Zest {
     Settings settings;
     Circuit circuit;
     std::string echoline;
-    // An entry line longer than echoline's 80 characters (only node numbers
-    // far outside 0 to 20 make one): the whole line, which the logfile holds
-    // so that its replay reads every number and meets the same refusal.
-    // Empty otherwise; echo uses it once.
-    std::string echoline_whole;
     // Lines echoed for the logfile while the command that read them is not
     // yet complete; see commit_log.
     std::vector<std::string> log_pending;

@@ -171,19 +171,9 @@ class Generator {
 
 std::vector<InstructionSet> runnable_sets() {
     std::vector<InstructionSet> sets;
-    for (const InstructionSet set :
-         {InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2})
+    for (const InstructionSet set : instruction_sets)
         if (can_run(set)) sets.push_back(set);
     return sets;
-}
-
-const char* name_of(InstructionSet set) {
-    switch (set) {
-    case InstructionSet::avx2: return "avx2";
-    case InstructionSet::sse2: return "sse2";
-    case InstructionSet::scalar: break;
-    }
-    return "scalar";
 }
 
 TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
