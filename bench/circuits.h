@@ -15,8 +15,8 @@
 #include "ladder.h"
 #include "platform/platform.h"
 #include "shell/main_loop.h"
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "session/settings.h"
+#include "session/zest.h"
 
 namespace zest::bench {
 

@@ -5,11 +5,10 @@
 #include "analysis/sweep_point.h"
 #include "circuit/store.h"
 #include "real.h"
-#include "shell/settings.h"
+#include "session/settings.h"
 
 namespace zest::bench {
 
-constexpr Real two_pi = 6.2831853072;
 
 // A circuit and the settings that go with it (highnode, innode, outnode).
 struct TestCircuit {

@@ -21,6 +21,7 @@
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
 #include "circuits.h"
+#include "shell/analyze.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
             last_f = f;
             f = f + fdel; // stepped by accumulation, as the sweep steps
         }
-        sweep_points(set, l.circuit, l.settings, work, batch);
+        sweep_points(set, l.circuit, nodes_of(l.settings), work, batch);
         for (int k = 0; k < batch.count; ++k) {
             const Cofactors& c = batch.cofactors[static_cast<std::size_t>(k)];
             last = gain_phase_of(c.nr, c.ni, c.dr, c.di);

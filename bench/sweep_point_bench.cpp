@@ -18,13 +18,13 @@
 
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
-#include "analysis/sweep.h"
+#include "shell/analyze.h"
 #include "circuits.h"
 #include "count_allocations.h"
 #include "ladder.h"
 #include "platform/platform.h"
 #include "shell/main_loop.h"
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest::bench {
 namespace {
@@ -59,7 +59,7 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
             batch.omega[static_cast<std::size_t>(l)] = omega[next];
             next = (next + 1) % frequencies;
         }
-        sweep_points(set, c.circuit, c.settings, work, batch);
+        sweep_points(set, c.circuit, nodes_of(c.settings), work, batch);
         benchmark::DoNotOptimize(batch);
         benchmark::ClobberMemory();
     }
@@ -104,7 +104,7 @@ void BM_gain_phase(benchmark::State& state) {
     TestCircuit l;
     make_ladder(l, 20);
     SweepWork work{};
-    const Cofactors k = sweep_point(l.circuit, l.settings, work, two_pi * 1000);
+    const Cofactors k = sweep_point(l.circuit, nodes_of(l.settings), work, two_pi * 1000);
     const long before = allocation_count();
     for (auto _ : state) {
         GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);

@@ -38,11 +38,12 @@
 #include <string_view>
 
 #include "analysis/sweep_point.h"
-#include "output/format.h"
+#include "forms/format.h"
 #include "platform/platform.h"
-#include "shell/input.h"
+#include "session/input.h"
 #include "shell/main_loop.h"
-#include "shell/zest.h"
+#include "session/zest.h"
+#include "shell/analyze.h"
 
 namespace zest::fuzzing {
 
@@ -171,7 +172,7 @@ inline std::vector<Cofactors> points_of(Circuit circuit, const Settings& s) {
     SweepWork work;
     Real f = s.fmin;
     for (int i = 0; i < 4 && std::isfinite(f) && f > 0; ++i, f *= 10)
-        points.push_back(sweep_point(circuit, s, work, 6.2831853072 * f));
+        points.push_back(sweep_point(circuit, nodes_of(s), work, two_pi * f));
     return points;
 }
 

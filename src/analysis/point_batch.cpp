@@ -111,7 +111,7 @@ InstructionSet best_instruction_set() {
     return InstructionSet::scalar;
 }
 
-void sweep_points(InstructionSet set, Circuit& c, const Settings& s, SweepWork& w,
+void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, SweepWork& w,
                   PointBatch& b) {
     const int lanes = lanes_of(set);
     // A batch holds up to max_lanes points: a narrower set takes them in

@@ -14,7 +14,6 @@
 #include "analysis/sweep_point.h"
 #include "circuit/store.h"
 #include "real.h"
-#include "shell/settings.h"
 
 namespace zest {
 
@@ -54,7 +53,7 @@ struct PointBatch {
 // (one the processor can run). Lanes beyond count are filled with the last
 // point and their results dropped. When lines exist c.tmat is left holding the
 // susceptances of the last point, as sweep_point leaves it. Allocates nothing.
-void sweep_points(InstructionSet set, Circuit& c, const Settings& s, SweepWork& w,
+void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, SweepWork& w,
                   PointBatch& b);
 
 } // namespace zest

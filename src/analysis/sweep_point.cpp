@@ -4,7 +4,7 @@
 
 namespace zest {
 
-Cofactors sweep_point(Circuit& c, const Settings& s, SweepWork& w, Real omega) {
+Cofactors sweep_point(Circuit& c, const PointNodes& s, SweepWork& w, Real omega) {
     const int highnode = s.highnode;
     const int n = highnode - 1;
     if (lines_present(c)) build_tmat(c, highnode, omega);

@@ -5,7 +5,6 @@
 #include "analysis/determinant.h"
 #include "circuit/store.h"
 #include "real.h"
-#include "shell/settings.h"
 
 namespace zest {
 
@@ -15,6 +14,14 @@ struct SweepWork {
     NodeAdmittance y;
     MinorMatrix re;
     MinorMatrix im;
+};
+
+// The nodes of an analysis: the highest node of the circuit, and the input
+// and output nodes between which the gain is taken.
+struct PointNodes {
+    int highnode = 1;
+    NodeNumber innode = 1;
+    NodeNumber outnode = 1;
 };
 
 struct Cofactors {
@@ -29,6 +36,6 @@ struct Cofactors {
 // exist, the admittances formed once, then a minor and its determinant for
 // each cofactor in the one work pair; the numerator negated when
 // innode + outnode is odd.
-Cofactors sweep_point(Circuit& c, const Settings& s, SweepWork& w, Real omega);
+Cofactors sweep_point(Circuit& c, const PointNodes& s, SweepWork& w, Real omega);
 
 } // namespace zest

@@ -24,7 +24,7 @@ void enter_opamp(Zest& z) {
     // A value raised to the floor, or entered as exactly the floor, fails
     // this test: such an op-amp has no pole.
     if (break_freq > 1e-6 && r_out > 1e-6) {
-        const Real cc = 1 / ((6.2831853072 * r_out) * break_freq);
+        const Real cc = 1 / ((two_pi * r_out) * break_freq);
         stamp4(s, cc, out_pos, out_neg, out_pos, out_neg, z.circuit.cmat);
     }
 }

@@ -2,7 +2,7 @@
 // voltage-controlled current source with its conductances.
 #pragma once
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

@@ -14,7 +14,7 @@ void enter_line_record(Zest& z, LineType type, std::string_view heading, std::st
     if (!read_entry(z, node_count, 2, e)) return;
     Circuit& c = z.circuit;
     if (c.nextline > line_capacity) {
-        write_line(z.io, std::string("line table full, entry ignored") + std::string(two_bells));
+        write_refusal(z.io, "line table full, entry ignored");
         return;
     }
     // The record is written only once the entry is whole, so a refused or

@@ -3,7 +3,7 @@
 // susceptances at every frequency.
 #pragma once
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

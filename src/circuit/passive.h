@@ -1,7 +1,7 @@
 // Resistor, capacitor and inductor entries (menu letters R, C, L).
 #pragma once
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

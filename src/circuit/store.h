@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "real.h"
-#include "shell/settings.h"
+#include "session/settings.h"
 
 namespace zest {
 

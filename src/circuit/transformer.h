@@ -1,7 +1,7 @@
 // Transformer entry (menu letter T): two coupled windings in lmat.
 #pragma once
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "output/format.h"
+#include "forms/format.h"
 #include "platform/console.h"
 
 namespace zest {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "circuit/store.h"
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "session/settings.h"
+#include "session/zest.h"
 
 namespace zest {
 

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "output/format.h"
+#include "forms/format.h"
+#include "output/decibels.h"
 #include "output/result_writer.h"
 
 namespace zest {
@@ -36,7 +37,7 @@ Mark gain_mark(const Settings& s, Real gain) {
     if (s.ysca) {
         // A gain of exactly 0 has no logarithm; it shows as below the scale.
         if (gain == 0) return {1, 'E'};
-        g = std::log(gain) * 8.685889;
+        g = decibels_of(gain);
     }
     // The product steps x (g - ymin) first, then the division; adding 1.5
     // rounds to the nearest position with halves upward.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "real.h"
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "session/settings.h"
+#include "session/zest.h"
 
 namespace zest {
 

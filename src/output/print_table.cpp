@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "output/format.h"
+#include "forms/format.h"
+#include "output/decibels.h"
 #include "output/result_writer.h"
 
 namespace zest {
@@ -29,7 +30,7 @@ void print_row_into(std::string& row, Real gain, Real phase, Real freq) {
     row += format_sci(gain, 14);
     row += "  ";
     if (!(gain > 0)) return; // no logarithm: the row stops here
-    const Real db = std::log(gain) * 8.685889;
+    const Real db = decibels_of(gain);
     // The product 360 x freq first, then the phase divided by it: the delay
     // carries the sign of the phase.
     const Real delay = phase / (360 * freq);
@@ -45,7 +46,7 @@ void print_header(Zest& z) {
     write_result(z, z.printfile, print_heading(false), print_heading(true));
 }
 
-void print_line(Zest& z, Real gain, Real phase, Real freq, int /*line*/) {
+void print_line(Zest& z, Real gain, Real phase, Real freq) {
     print_row_into(z.row, gain, phase, freq);
     write_result(z, z.printfile, z.row);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "real.h"
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 
@@ -22,8 +22,7 @@ void print_row_into(std::string& row, Real gain, Real phase, Real freq);
 
 void print_header(Zest& z);
 
-// `line` is the row number within the sweep; the table does not use it, the
-// argument list is that of plot_line.
-void print_line(Zest& z, Real gain, Real phase, Real freq, int line);
+// Writes the row of one point.
+void print_line(Zest& z, Real gain, Real phase, Real freq);
 
 } // namespace zest

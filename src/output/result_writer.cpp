@@ -6,6 +6,8 @@
 
 namespace zest {
 
+TextFile& result_file(Zest& z) { return z.settings.disp ? z.plotfile : z.printfile; }
+
 void write_result(Zest& z, TextFile& file, std::string_view line) {
     write_result(z, file, line, line);
 }

@@ -6,9 +6,13 @@
 
 #include <string_view>
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
+
+// The file that the current display kind writes to: the plotfile for the
+// plot, the printfile for the table.
+TextFile& result_file(Zest& z);
 
 void write_result(Zest& z, TextFile& file, std::string_view line);
 void write_result(Zest& z, TextFile& file, std::string_view screen_line,

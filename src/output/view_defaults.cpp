@@ -1,6 +1,6 @@
 #include "output/view_defaults.h"
 
-#include "output/format.h"
+#include "forms/format.h"
 #include "platform/console.h"
 
 namespace zest {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "session/settings.h"
+#include "session/zest.h"
 
 namespace zest {
 

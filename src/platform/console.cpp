@@ -23,6 +23,11 @@ void write_line(Platform& io, std::string_view text) {
     check(io);
 }
 
+void write_refusal(Platform& io, std::string_view text) {
+    write_text(io, text);
+    write_line(io, two_bells);
+}
+
 void flush_screen(Platform& io) {
     io.screen.flush();
     check(io);

@@ -12,6 +12,8 @@ constexpr char bell = '\a';
 constexpr std::string_view two_bells = "\a\a";
 
 void write_text(Platform& io, std::string_view text);
+// A refusal: the text, two bells and the line end.
+void write_refusal(Platform& io, std::string_view text);
 void write_line(Platform& io, std::string_view text = {});
 void flush_screen(Platform& io);
 // Clears the screen, only when the screen is a terminal.

@@ -3,11 +3,11 @@
 #include <ostream>
 #include <string>
 
-#include "analysis/sweep.h"
 #include "circuit/store.h"
 #include "platform/console.h"
 #include "platform/failure.h"
-#include "shell/echo.h"
+#include "session/echo.h"
+#include "shell/analyze.h"
 #include "shell/menu.h"
 #include "shell/script.h"
 
@@ -17,7 +17,7 @@ void set_defaults(Zest& z) {
     z.action = action_none;
     z.settings = Settings{};
     make_templates(z.settings);
-    write_line(z.io, "logfile generation is off" + std::string(two_bells));
+    write_refusal(z.io, "logfile generation is off");
     wait_ms(z.io, 1000);
 }
 
@@ -51,7 +51,8 @@ namespace {
 void read_commands(Zest& z) {
     do {
         try {
-            menu(z);
+            // A command is logged once it is whole: its letter and all it read.
+            log_step(z, [&z] { menu(z); });
         } catch (const CommandFileEnded&) {
             z.action = action_none;
             end_command_file(z);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

@@ -11,8 +11,8 @@
 #include "output/dump.h"
 #include "output/view_defaults.h"
 #include "platform/console.h"
-#include "shell/echo.h"
-#include "shell/input.h"
+#include "session/echo.h"
+#include "session/input.h"
 #include "shell/modify.h"
 #include "shell/script.h"
 
@@ -98,7 +98,7 @@ void menu(Zest& z) {
     const Command* command = command_for(c);
     if (!command || !command->entry) commit_log(z);
     if (!command) {
-        write_line(z.io, "INVALID INPUT " + std::string(1, c) + std::string(two_bells));
+        write_refusal(z.io, "INVALID INPUT " + std::string(1, c));
         return;
     }
     command->run(z);

@@ -2,7 +2,7 @@
 // letter from the current source, echoes it and runs its operation.
 #pragma once
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

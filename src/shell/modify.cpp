@@ -1,39 +1,54 @@
 #include "shell/modify.h"
 
+#include <array>
+
 #include "circuit/store.h"
-#include "output/format.h"
+#include "forms/format.h"
 #include "output/view_defaults.h"
-#include "platform/failure.h"
 #include "platform/console.h"
-#include "shell/echo.h"
-#include "shell/input.h"
-#include "shell/settings.h"
+#include "platform/failure.h"
+#include "session/echo.h"
+#include "session/input.h"
+#include "session/settings.h"
 
 namespace zest {
+
+std::string keyword_of(std::string_view word) {
+    std::string result;
+    for (char ch : word) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z')) result += ch;
+    }
+    return result;
+}
 
 namespace {
 
 constexpr std::size_t word_capacity = 4;
 
-enum Keyword {
-    kw_in = 1, kw_out = 4, kw_com = 8, kw_fmax = 12, kw_fmin = 17, kw_fsca = 22, kw_fstp = 27,
-    kw_disp = 37, kw_ysca = 42, kw_ymax = 47, kw_ymin = 52, kw_width = 57, kw_none = 63, kw_ext = 68
-};
-enum Value { val_lin = 1, val_log = 5, val_plt = 9, val_prn = 13, val_db = 17 };
-
-std::string refusal(std::string_view text) { return std::string(text) + std::string(two_bells); }
+// The position of a whole keyword of the list: it must stand there between
+// slashes, or the table below would name a keyword the list does not hold.
+constexpr int keyword_position(std::string_view keyword, std::string_view list) {
+    const int at = position(keyword, list);
+    const auto end = static_cast<std::size_t>(at - 1) + keyword.size();
+    if (at == 0 || (at > 1 && list[static_cast<std::size_t>(at - 2)] != '/') ||
+        (end < list.size() && list[end] != '/'))
+        throw "not a keyword of the list";
+    return at;
+}
 
 std::string word_from_current(Zest& z) { return read_word(z, word_capacity, Source::current); }
 
 // Asks until the answer is one of the two values; every attempt is echoed.
-bool ask_choice(Zest& z, std::string_view prompt, int when_true, int when_false) {
+bool ask_choice(Zest& z, std::string_view prompt, std::string_view when_true,
+                std::string_view when_false) {
     for (;;) {
         write_line(z.io, prompt);
         const std::string answer = word_from_current(z);
         set_echoline(z, answer);
         const int q = position(keyword_of(answer), value_keywords);
-        if (q == when_true) return true;
-        if (q == when_false) return false;
+        if (q == position(when_true, value_keywords)) return true;
+        if (q == position(when_false, value_keywords)) return false;
     }
 }
 
@@ -50,172 +65,196 @@ Number ask_number(Zest& z, Prompt prompt, Number (*read)(Zest&)) {
             return value;
         } catch (const RefusedNumber& bad) {
             skip_line(z);
-            write_line(z.io, refusal(bad.message));
+            write_refusal(z.io, bad.message);
         }
     }
 }
 
-template <typename Prompt> std::int16_t ask_int(Zest& z, Prompt prompt) {
-    const std::int16_t value = ask_number(z, prompt, read_int);
+std::int16_t ask_int(Zest& z, std::string_view prompt) {
+    const std::int16_t value = ask_number(z, [&] { write_line(z.io, prompt); }, read_int);
     set_echoline(z, format_int(value, 0));
     return value;
 }
 
-template <typename Prompt> Real ask_real(Zest& z, Prompt prompt) {
+template <typename Prompt> Real ask_real_after(Zest& z, Prompt prompt) {
     const Real value = ask_number(z, prompt, read_real);
     set_echoline(z, format_logged(value));
     return value;
 }
 
+Real ask_real(Zest& z, std::string_view prompt) {
+    return ask_real_after(z, [&] { write_line(z.io, prompt); });
+}
+
+// "enter new maximum gain " or "minimum", then the unit of the scale.
+Real ask_gain(Zest& z, std::string_view which) {
+    return ask_real_after(z, [&] {
+        write_text(z.io, "enter new " + std::string(which) + " gain ");
+        write_line(z.io, z.settings.ysca ? "in decibels" : "in volts per volt");
+    });
+}
+
+// A value is stored when it passes its test; otherwise the refusal names it.
+void store_if(Zest& z, bool passes, Real value, Real& field, std::string_view name) {
+    if (passes)
+        field = value;
+    else
+        write_refusal(z.io, "invalid entry, " + std::string(name) + " not changed");
+}
+
 // A node of the analysis: echoed as read, stored only when it can be a node
 // of a circuit.
 void ask_node(Zest& z, std::string_view prompt, std::string_view name, NodeNumber& node) {
-    const std::int16_t value = ask_int(z, [&] { write_line(z.io, prompt); });
+    const std::int16_t value = ask_int(z, prompt);
     if (value < 1 || value > max_node)
-        write_line(z.io, refusal("invalid entry, " + std::string(name) + " not changed"));
+        write_refusal(z.io, "invalid entry, " + std::string(name) + " not changed");
     else
         node = static_cast<NodeNumber>(value);
 }
 
-// A dialogue cut short by the end of its input is closed in the logfile, so
-// that a replay leaves it where the session did.
-void close_logged_dialogue(Zest& z) {
-    discard_log(z);
-    if (!z.settings.logging) return;
-    z.log_pending.push_back("none");
-    commit_log(z);
+// The answer of each keyword; true ends the dialogue.
+bool change_in(Zest& z) {
+    ask_node(z, "enter new input node number", "IN", z.settings.innode);
+    return false;
 }
-
-std::string_view gain_unit(const Settings& s) { return s.ysca ? "in decibels" : "in volts per volt"; }
-
-} // namespace
-
-std::string keyword_of(std::string_view word) {
-    std::string result;
-    for (char ch : word) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z')) result += ch;
-    }
-    return result;
+bool change_out(Zest& z) {
+    ask_node(z, "enter new output node number", "OUT", z.settings.outnode);
+    return false;
 }
-
-int position(std::string_view text, std::string_view list) {
-    const auto at = list.find(text);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+bool refuse_common(Zest& z) {
+    write_line(z.io, "common node number can not be changed");
+    return false;
 }
-
-namespace {
-
-// One turn: a parameter word and its answer.
-void modify_turn(Zest& z, bool& done) {
+bool change_fmax(Zest& z) {
+    z.settings.fmax = ask_real(z, "enter new stop frequency in hertz");
+    return false;
+}
+bool change_fmin(Zest& z) {
     Settings& s = z.settings;
-    std::string word;
-    if (!s.scripting) {
+    s.fmin = ask_real(z, "enter new start frequency in hertz");
+    if (s.fmin < 1e-6) s.fmin = 1e-6;
+    return false;
+}
+bool change_fsca(Zest& z) {
+    z.settings.fsca = ask_choice(z, "enter desired frequency scale  lin/log", "log", "lin");
+    return false;
+}
+bool change_fstp(Zest& z) {
+    Settings& s = z.settings;
+    const Real v = ask_real(z, s.fsca ? "enter desired frequency points per decade"
+                                      : "enter desired frequency spacing in Hz.");
+    store_if(z, !(v < 1e-6), v, s.fstp, "FSTP");
+    return false;
+}
+bool change_disp(Zest& z) {
+    z.settings.disp = ask_choice(z, "enter new destination for output  >>prn/plt", "plt", "prn");
+    return false;
+}
+bool change_ysca(Zest& z) {
+    z.settings.ysca = ask_choice(z, "enter desired gain display  >>lin/db", "db", "lin");
+    return false;
+}
+bool change_ymax(Zest& z) {
+    Settings& s = z.settings;
+    const Real v = ask_gain(z, "maximum");
+    store_if(z, v > s.ymin, v, s.ymax, "YMAX");
+    return false;
+}
+bool change_ymin(Zest& z) {
+    Settings& s = z.settings;
+    const Real v = ask_gain(z, "minimum");
+    store_if(z, v < s.ymax, v, s.ymin, "YMIN");
+    return false;
+}
+bool change_width(Zest& z) {
+    const std::int16_t width = ask_number(
+        z, [&z] { write_text(z.io, "enter display width in columns "); }, read_int);
+    apply_width(z.settings, width);
+    set_echoline(z, format_int(z.settings.width, 0));
+    return false;
+}
+bool finish(Zest&) { return true; }
+bool toggle_ext(Zest& z) {
+    z.settings.ext = !z.settings.ext;
+    return false;
+}
+
+struct Parameter {
+    std::string_view keyword;
+    bool (*change)(Zest&);
+};
+
+// Keyword to answer. fdel is a keyword of the list that is derived, not
+// changed: it is refused as any other word is.
+constexpr std::array<Parameter, 14> parameters{{
+    {"in", change_in},
+    {"out", change_out},
+    {"com", refuse_common},
+    {"fmax", change_fmax},
+    {"fmin", change_fmin},
+    {"fsca", change_fsca},
+    {"fstp", change_fstp},
+    {"disp", change_disp},
+    {"ysca", change_ysca},
+    {"ymax", change_ymax},
+    {"ymin", change_ymin},
+    {"width", change_width},
+    {"none", finish},
+    {"ext", toggle_ext},
+}};
+
+// Each keyword's place in the list, worked out and checked as the program
+// is compiled.
+constexpr std::array<int, parameters.size()> parameter_positions = [] {
+    std::array<int, parameters.size()> at{};
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        at[i] = keyword_position(parameters[i].keyword, parameter_keywords);
+    return at;
+}();
+static_assert(keyword_position("fdel", parameter_keywords) > 0);
+static_assert(keyword_position("lin", value_keywords) == 1 &&
+              keyword_position("db", value_keywords) == 17);
+
+// The parameter word of a turn: from the keyboard after the settings
+// screen; from a command file with no screen, but fdel derived at the same
+// point, so a replay sweeps with the steps its session had.
+std::string read_parameter_word(Zest& z) {
+    if (!z.settings.scripting) {
         view_defaults(z);
         write_text(z.io, "parameter to change ? NONE to exit  >>");
-        word = word_from_current(z);
-    } else {
-        // No screen from a command file, but fdel is derived at the same
-        // point, so a replay sweeps with the steps its session had.
-        apply_fdel_rule(s);
-        word = word_from_current(z);
-        wait_ms(z.io, 100);
+        return word_from_current(z);
     }
+    apply_fdel_rule(z.settings);
+    std::string word = word_from_current(z);
+    wait_ms(z.io, 100);
+    return word;
+}
+
+// One turn: a parameter word and its answer. True when it ends the dialogue.
+bool modify_turn(Zest& z) {
+    const std::string word = read_parameter_word(z);
     set_echoline(z, word);
     const std::string key = keyword_of(word);
-    const auto line_prompt = [&z](std::string_view text) { return [&z, text] { write_line(z.io, text); }; };
-    // "enter new maximum gain " or "minimum", then the unit of the scale.
-    const auto gain_prompt = [&z, &s](std::string_view which) {
-        return [&z, &s, which] {
-            write_text(z.io, "enter new " + std::string(which) + " gain ");
-            write_line(z.io, gain_unit(s));
-        };
-    };
-
-    switch (position(key, parameter_keywords)) {
-    case kw_in:
-        ask_node(z, "enter new input node number", "IN", s.innode);
-        break;
-    case kw_out:
-        ask_node(z, "enter new output node number", "OUT", s.outnode);
-        break;
-    case kw_com:
-        write_line(z.io, "common node number can not be changed");
-        break;
-    case kw_fmax:
-        s.fmax = ask_real(z, line_prompt("enter new stop frequency in hertz"));
-        break;
-    case kw_fmin:
-        s.fmin = ask_real(z, line_prompt("enter new start frequency in hertz"));
-        if (s.fmin < 1e-6) s.fmin = 1e-6;
-        break;
-    case kw_fsca:
-        s.fsca = ask_choice(z, "enter desired frequency scale  lin/log", val_log, val_lin);
-        break;
-    case kw_fstp: {
-        const Real v = ask_real(z, line_prompt(s.fsca ? "enter desired frequency points per decade"
-                                                      : "enter desired frequency spacing in Hz."));
-        if (v < 1e-6)
-            write_line(z.io, refusal("invalid entry, FSTP not changed"));
-        else
-            s.fstp = v;
-        break;
-    }
-    case kw_disp:
-        s.disp = ask_choice(z, "enter new destination for output  >>prn/plt", val_plt, val_prn);
-        break;
-    case kw_ysca:
-        s.ysca = ask_choice(z, "enter desired gain display  >>lin/db", val_db, val_lin);
-        break;
-    case kw_ymax: {
-        const Real v = ask_real(z, gain_prompt("maximum"));
-        if (v > s.ymin)
-            s.ymax = v;
-        else
-            write_line(z.io, refusal("invalid entry, YMAX not changed"));
-        break;
-    }
-    case kw_ymin: {
-        const Real v = ask_real(z, gain_prompt("minimum"));
-        if (v < s.ymax)
-            s.ymin = v;
-        else
-            write_line(z.io, refusal("invalid entry, YMIN not changed"));
-        break;
-    }
-    case kw_width: {
-        const std::int16_t width =
-            ask_number(z, [&z] { write_text(z.io, "enter display width in columns "); }, read_int);
-        apply_width(s, width);
-        set_echoline(z, format_int(s.width, 0));
-        break;
-    }
-    case kw_none:
-        done = true;
-        break;
-    case kw_ext:
-        s.ext = !s.ext;
-        break;
-    default:
-        write_line(z.io, refusal("invalid input" + key));
-        break;
-    }
+    const int at = position(key, parameter_keywords);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        if (parameter_positions[i] == at) return parameters[i].change(z);
+    write_refusal(z.io, "invalid input" + key);
+    return false;
 }
 
 } // namespace
 
 void modify_defaults(Zest& z) {
+    // Each turn, its word and the answer that ends it, is logged whole. A
+    // dialogue cut short by the end of its input is closed in the logfile,
+    // so that a replay leaves it where the session did.
     try {
-        // Each turn, its word and the answer that ends it, is logged whole.
-        for (bool done = false; !done;) {
-            modify_turn(z, done);
-            commit_log(z);
-        }
+        for (bool done = false; !done;) log_step(z, [&] { done = modify_turn(z); });
     } catch (const CommandFileEnded&) {
-        close_logged_dialogue(z);
+        log_step(z, [&z] { log_line(z, "none"); });
         throw;
     } catch (const KeyboardEnded&) {
-        close_logged_dialogue(z);
+        log_step(z, [&z] { log_line(z, "none"); });
         throw;
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 
@@ -17,7 +17,10 @@ constexpr std::string_view value_keywords = "lin/log/plt/prn/db";
 // The word's letters and digits, letters in lower case.
 std::string keyword_of(std::string_view word);
 // 1-based position of text in list, 0 when absent; empty text is at 1.
-int position(std::string_view text, std::string_view list);
+constexpr int position(std::string_view text, std::string_view list) {
+    const auto at = list.find(text);
+    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
 
 void modify_defaults(Zest& z);
 

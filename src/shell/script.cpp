@@ -1,41 +1,13 @@
 #include "shell/script.h"
 
-#include <array>
 #include <string>
 
-#include "output/format.h"
 #include "platform/console.h"
-#include "shell/echo.h"
-#include "shell/input.h"
+#include "session/echo.h"
+#include "session/input.h"
+#include "shell/file_prompts.h"
 
 namespace zest {
-
-std::string format_entry(Zest& z, int node_count, int value_count, int node1, int node2,
-                         int node3, int node4, Real value1, Real value2, Real value3,
-                         Real value4) {
-    const std::array<int, 4> nodes{node1, node2, node3, node4};
-    const std::array<Real, 4> values{value1, value2, value3, value4};
-    std::string line = " ";
-    for (int k = 0; k < 4; ++k) {
-        if (k < node_count) line += format_int(nodes[static_cast<std::size_t>(k)], 3);
-        line += ' ';
-    }
-    for (int k = 0; k < 4; ++k) {
-        if (k < value_count) line += format_logged(values[static_cast<std::size_t>(k)]);
-        line += ' ';
-    }
-    z.echoline = line.substr(0, echoline_capacity);
-    return line;
-}
-
-namespace {
-// Asks for a file to overwrite: true for an answer starting with Y or y.
-bool overwrite_confirmed(Zest& z, const std::string& name) {
-    write_text(z.io, name + " already exists, overwrite it?  Y/N >>");
-    const char answer = read_char(z, Source::keyboard);
-    return answer == 'Y' || answer == 'y';
-}
-} // namespace
 
 void open_logfile(Zest& z) {
     Settings& s = z.settings;
@@ -70,7 +42,7 @@ void get_script(Zest& z) {
         // Replaying the logfile being written would read every line it
         // appends to it, and never reach its end.
         if (z.logfile.is_open() && same_file(z.io.folder, name, z.logfile.name())) {
-            write_line(z.io, name + " is the logfile being written" + std::string(two_bells));
+            write_refusal(z.io, name + " is the logfile being written");
             continue;
         }
         const FileKind kind = file_kind(z.io.folder, name);
@@ -90,7 +62,6 @@ void get_script(Zest& z) {
 }
 
 void end_command_file(Zest& z) {
-    discard_log(z);
     z.command_file.close();
     z.settings.scripting = false;
     z.script_reader = Reader{};

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "circuit/store.h"
-#include "shell/settings.h"
+#include "session/settings.h"
 
 namespace zest {
 namespace {
 
 using Complex = std::complex<long double>;
 
-constexpr Real two_pi = 6.2831853072;
 
 struct Bench {
     Settings settings;

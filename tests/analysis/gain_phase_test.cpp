@@ -9,12 +9,11 @@
 
 #include "analysis/determinant.h"
 #include "circuit/store.h"
-#include "shell/settings.h"
+#include "session/settings.h"
 
 namespace zest {
 namespace {
 
-constexpr Real two_pi = 6.2831853072;
 
 // The rule before its two mends: no scaling, and the half turn added only
 // when both real parts are above 1e-30. Kept here to show that each mended

@@ -11,7 +11,6 @@
 namespace zest {
 namespace {
 
-constexpr Real two_pi = 6.2831853072;
 constexpr int slots = static_cast<int>(std::tuple_size_v<NodeMatrix>); // nodes 0 to 20
 
 using testing::line_record;

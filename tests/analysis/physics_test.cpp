@@ -22,13 +22,13 @@
 #include "analysis/gain_phase.h"
 #include "analysis/sweep_point.h"
 #include "support/session.h"
+#include "shell/analyze.h"
 
 namespace zest::testing {
 namespace {
 
 // 2*pi as the program takes it; the line angles below use it too, so that
 // the closed forms describe the same electrical length as the program.
-constexpr Real two_pi = 6.2831853072;
 constexpr Real degrees = 180 / 3.14159265358979323846;
 
 using Complex = std::complex<Real>;
@@ -47,7 +47,7 @@ GainPhase response(Zest& z, Real f, NodeNumber in, NodeNumber out) {
     s.innode = in;
     s.outnode = out;
     auto work = std::make_unique<SweepWork>();
-    const Cofactors k = sweep_point(z.circuit, s, *work, two_pi * f);
+    const Cofactors k = sweep_point(z.circuit, nodes_of(s), *work, two_pi * f);
     EXPECT_EQ(k.singular, 0) << "singular column";
     return gain_phase_of(k.nr, k.ni, k.dr, k.di);
 }

@@ -19,12 +19,12 @@
 #include "analysis/gain_phase.h"
 #include "analysis/sweep_point.h"
 #include "circuit/store.h"
-#include "shell/settings.h"
+#include "session/settings.h"
+#include "shell/analyze.h"
 
 namespace zest {
 namespace {
 
-constexpr Real two_pi = 6.2831853072;
 constexpr Real inf = std::numeric_limits<Real>::infinity();
 constexpr Real nan = std::numeric_limits<Real>::quiet_NaN();
 
@@ -195,12 +195,12 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
         std::vector<Cofactors> expected;
         for (int l = 0; l < planned.count; ++l)
             expected.push_back(
-                sweep_point(alone, r.settings, work, planned.omega[static_cast<std::size_t>(l)]));
+                sweep_point(alone, nodes_of(r.settings), work, planned.omega[static_cast<std::size_t>(l)]));
 
         for (const InstructionSet set : sets) {
             Circuit batched = r.circuit;
             PointBatch b = planned;
-            sweep_points(set, batched, r.settings, work, b);
+            sweep_points(set, batched, nodes_of(r.settings), work, b);
             for (int l = 0; l < b.count; ++l) {
                 const Cofactors& want = expected[static_cast<std::size_t>(l)];
                 const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
@@ -255,10 +255,10 @@ TEST(PointBatch, a_susceptance_that_underflows_keeps_the_sign_of_its_zero) {
         b.count = max_lanes;
         for (int l = 0; l < max_lanes; ++l)
             b.omega[static_cast<std::size_t>(l)] = l % 2 == 0 ? 1e-3 : 1e3;
-        sweep_points(set, c, s, work, b);
+        sweep_points(set, c, nodes_of(s), work, b);
         for (int l = 0; l < b.count; ++l) {
             const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
-            const Cofactors alone = sweep_point(c, s, work, b.omega[static_cast<std::size_t>(l)]);
+            const Cofactors alone = sweep_point(c, nodes_of(s), work, b.omega[static_cast<std::size_t>(l)]);
             EXPECT_TRUE(same(k.di, alone.di) && same(k.dr, alone.dr))
                 << name_of(set) << " lane " << l << ": " << bits(k.di) << " " << bits(alone.di);
         }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "analysis/gain_phase.h"
-#include "analysis/sweep.h"
+#include "shell/analyze.h"
 #include "analysis/sweep_point.h"
 #include "output/print_table.h"
 #include "support/session.h"
@@ -23,7 +23,6 @@
 namespace zest::testing {
 namespace {
 
-constexpr Real two_pi = 6.2831853072;
 constexpr std::string_view menu_first_line = "ENTER ELEMENT TYPE OR COMMAND USING  CODE AS SHOWN ";
 
 // The element entries of an example, without its settings and its N.
@@ -57,7 +56,7 @@ std::vector<std::string> expected_lines(const Zest& z) {
     const Real last = std::min(s.fmax * (1 + 1e-9), std::numeric_limits<Real>::max());
     Real f = s.fmin;
     for (int line = 1; f <= last; ++line) {
-        const Cofactors k = sweep_point(c, s, work, two_pi * f);
+        const Cofactors k = sweep_point(c, nodes_of(s), work, two_pi * f);
         for (int i = 0; i < k.singular; ++i) lines.push_back("\a\anode skipped in ckt. definition");
         const GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);
         lines.push_back(print_row(g.gain, g.phase, f));

@@ -15,7 +15,6 @@
 namespace zest::testing {
 namespace {
 
-constexpr Real two_pi = 6.2831853072;
 constexpr Real pi = 3.14159265358979323846;
 constexpr std::string_view menu_first_line = "ENTER ELEMENT TYPE OR COMMAND USING  CODE AS SHOWN ";
 const std::string print_heading =

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "output/format.h"
+#include "forms/format.h"
 #include "support/session.h"
 
 namespace zest::testing {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "oracle/oracle.h"
-#include "output/format.h"
+#include "forms/format.h"
 #include "support/session.h"
 
 namespace zest::oracle {

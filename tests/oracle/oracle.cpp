@@ -22,6 +22,7 @@
 #include "analysis/sweep_point.h"
 #include "support/session.h"
 #include "support/text.h"
+#include "shell/analyze.h"
 
 namespace zest::oracle {
 
@@ -30,7 +31,6 @@ namespace {
 using testing::read_file;
 
 // The sweep's own 2 pi, so that the points are the sweep's points bit for bit.
-constexpr Real sweep_two_pi = 6.2831853072;
 constexpr Real sweep_end_tolerance = 1e-9;
 constexpr Real trig_floor = 1e-6;
 
@@ -231,7 +231,7 @@ std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequenci
     int singular = 0;
     std::vector<Point> points;
     for (const Real f : frequencies) {
-        const Cofactors k = sweep_point(*circuit, s, *work, sweep_two_pi * f);
+        const Cofactors k = sweep_point(*circuit, nodes_of(s), *work, two_pi * f);
         singular += k.singular;
         const GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);
         points.push_back({f, g.gain, g.phase});
@@ -241,7 +241,7 @@ std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequenci
 }
 
 bool line_floor_acts(const Circuit& c, Real f) {
-    const Real omega = sweep_two_pi * f;
+    const Real omega = two_pi * f;
     for (int k = 1; k <= line_capacity && c.linetab[k].type != line_empty; ++k) {
         const Real theta = omega / (4 * c.linetab[k].qw_freq);
         if (std::fabs(std::cos(theta)) < trig_floor || std::fabs(std::sin(theta)) < trig_floor)

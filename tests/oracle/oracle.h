@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "real.h"
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest::oracle {
 

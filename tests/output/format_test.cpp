@@ -2,7 +2,7 @@
 // expected strings: every documented example, every width the program uses,
 // zero and negative zero, rounding carries, halves, three-digit
 // exponents, NaN and infinity.
-#include "output/format.h"
+#include "forms/format.h"
 
 #include <gtest/gtest.h>
 

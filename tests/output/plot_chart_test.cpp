@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "output/decibels.h"
+#include "session/settings.h"
+#include "session/zest.h"
 #include "support/output_bench.h"
 #include "support/session.h"
 #include "support/text.h"
@@ -38,7 +39,7 @@ zest::Settings with_width(std::int16_t width) {
 
 // The gain in V/V whose dB value is db.
 Real gain_for_db(Real db) {
-    return std::exp(db / 8.685889);
+    return std::exp(db / zest::decibels_per_neper);
 }
 
 // A template strip with the given (1-based position, mark) pairs put in.

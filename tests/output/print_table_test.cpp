@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/zest.h"
+#include "session/zest.h"
 #include "support/output_bench.h"
 #include "support/session.h"
 #include "support/text.h"
@@ -52,8 +52,8 @@ TEST(PrintTable, rows) {
 
 TEST(PrintTable, zero_gain_row_is_followed_by_a_row_on_its_own_line) {
     OutputBench b;
-    zest::print_line(b.z, 0, 0, 100, 1);
-    zest::print_line(b.z, 1, 0, 100, 2);
+    zest::print_line(b.z, 0, 0, 100);
+    zest::print_line(b.z, 1, 0, 100);
     EXPECT_EQ(b.screen.str(),
               " 1.0000000E+02   0.0000000E+00  \n"
               " 1.0000000E+02   1.0000000E+00   0.0E+00   0.0E+00   0.000E+00   1.000E-02\n");
@@ -64,7 +64,7 @@ TEST(PrintTable, screen_only_while_printfile_is_closed) {
     const TempFolder folder;
     b.io.folder = folder.path();
     zest::print_header(b.z);
-    zest::print_line(b.z, 0.5, -45, 1000, 1);
+    zest::print_line(b.z, 0.5, -45, 1000);
     EXPECT_EQ(b.screen.str(),
               "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD\n"
               " 1.0000000E+03   5.0000000E-01  -6.0E+00  -4.5E+01  -1.250E-04   1.000E-03\n");
@@ -76,8 +76,8 @@ TEST(PrintTable, open_printfile_gets_its_own_heading_and_the_same_rows) {
     const TempFolder folder;
     ASSERT_TRUE(b.z.printfile.create(folder.path(), "table.prn"));
     zest::print_header(b.z);
-    zest::print_line(b.z, 0.5, -45, 1000, 1);
-    zest::print_line(b.z, 0, 0, 100, 2);
+    zest::print_line(b.z, 0.5, -45, 1000);
+    zest::print_line(b.z, 0, 0, 100);
     b.z.printfile.close();
 
     EXPECT_EQ(b.screen.str(),

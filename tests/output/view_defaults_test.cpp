@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "session/settings.h"
+#include "session/zest.h"
 #include "support/output_bench.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/input.h"
+#include "session/input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Whole sessions, typed at the keyboard and replayed from command files.
 #include <gtest/gtest.h>
 
-#include "shell/echo.h"
+#include "session/echo.h"
 #include "support/session.h"
 
 namespace zest::testing {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "platform/platform.h"
-#include "shell/settings.h"
-#include "shell/zest.h"
+#include "session/settings.h"
+#include "session/zest.h"
 
 namespace zest::testing {
 

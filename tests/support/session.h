@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/zest.h"
+#include "session/zest.h"
 #include "support/buffered_screen.h"
 
 namespace zest::testing {

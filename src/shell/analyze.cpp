@@ -1,4 +1,4 @@
-#include "analysis/sweep.h"
+#include "shell/analyze.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,31 +6,33 @@
 
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
-#include "analysis/sweep_point.h"
-#include "output/output_files.h"
 #include "output/plot_chart.h"
 #include "output/print_table.h"
+#include "output/result_writer.h"
 #include "platform/console.h"
-#include "shell/echo.h"
+#include "session/echo.h"
+#include "shell/file_prompts.h"
 
 namespace zest {
 
+PointNodes nodes_of(const Settings& s) { return {s.highnode, s.innode, s.outnode}; }
+
 namespace {
 
-constexpr Real two_pi = 6.2831853072;
 // Accumulated steps land a few units in the last place off the end point;
 // the sweep still computes a point that is meant to fall on fmax.
 constexpr Real end_tolerance = 1e-9;
 
-void warn_singular(Zest& z, int columns) {
-    for (int i = 0; i < columns; ++i)
-        write_line(z.io, std::string(two_bells) + "node skipped in ckt. definition");
-}
-
-// The row of one point: its warnings, then gain and phase.
+// The row of one point: a warning for each singular pivot column, then the
+// gain and phase in the chosen display.
 void write_point(Zest& z, const Cofactors& k, int line, Real f) {
-    warn_singular(z, k.singular);
-    gain_phase(z, line, f, k.nr, k.ni, k.dr, k.di);
+    for (int i = 0; i < k.singular; ++i)
+        write_line(z.io, std::string(two_bells) + "node skipped in ckt. definition");
+    const GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);
+    if (z.settings.disp)
+        plot_line(z, g.gain, g.phase, f, line);
+    else
+        print_line(z, g.gain, g.phase, f);
 }
 
 Real next_frequency(const Settings& s, Real f) { return s.fsca ? f * s.fdel : f + s.fdel; }
@@ -53,26 +55,13 @@ void plan_batch(const Settings& s, Real f, int line, Real last, int lanes, Point
     }
 }
 
-} // namespace
-
-void gain_phase(Zest& z, int line, Real f, Real nr, Real ni, Real dr, Real di) {
-    const GainPhase g = gain_phase_of(nr, ni, dr, di);
-    if (z.settings.disp)
-        plot_line(z, g.gain, g.phase, f, line);
-    else
-        print_line(z, g.gain, g.phase, f, line);
-}
-
-namespace {
-
 // The nodes of the analysis must be nodes of the circuit: a node above
 // highnode has no row in the matrices. Writes the refusal; false then.
 bool nodes_in_circuit(Zest& z) {
     const Settings& s = z.settings;
     for (const NodeNumber node : {s.innode, s.outnode}) {
         if (node > s.highnode) {
-            write_line(z.io, "node " + std::to_string(node) + " is not in the circuit" +
-                                 std::string(two_bells));
+            write_refusal(z.io, "node " + std::to_string(node) + " is not in the circuit");
             return false;
         }
     }
@@ -97,6 +86,7 @@ bool sweep_rows(Zest& z) {
     // The points are computed a batch at a time, as many as the processor's
     // vectors take, and their rows written one by one below.
     const InstructionSet set = best_instruction_set();
+    const PointNodes nodes = nodes_of(s);
     PointBatch batch;
     int written = 0; // rows written of the current batch
     // Capped at the largest finite value: for an fmax near it the tolerance
@@ -105,7 +95,7 @@ bool sweep_rows(Zest& z) {
     for (int line = 1; f <= last; ++line) {
         if (written == batch.count) {
             plan_batch(s, f, line, last, lanes_of(set), batch);
-            sweep_points(set, z.circuit, s, work, batch);
+            sweep_points(set, z.circuit, nodes, work, batch);
             written = 0;
         }
         write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);
@@ -133,7 +123,7 @@ void sweep(Zest& z) {
     z.command_file.close();
     end_logging(z);
     if (!nodes_in_circuit(z)) return;
-    if (s.ext) open_output_file(z);
+    if (s.ext) open_result_file(z);
 
     if (s.disp)
         plot_header(z);

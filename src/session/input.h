@@ -16,7 +16,7 @@
 
 #include "platform/text_file.h"
 #include "real.h"
-#include "shell/zest.h"
+#include "session/zest.h"
 
 namespace zest {
 

@@ -1,4 +1,4 @@
-#include "output/format.h"
+#include "forms/format.h"
 
 #include <array>
 #include <charconv>

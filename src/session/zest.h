@@ -10,7 +10,7 @@
 #include "circuit/store.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
-#include "shell/settings.h"
+#include "session/settings.h"
 
 namespace zest {
 

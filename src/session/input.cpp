@@ -1,4 +1,4 @@
-#include "shell/input.h"
+#include "session/input.h"
 
 #include <charconv>
 #include <istream>
@@ -20,7 +20,7 @@ Reader& reader_of(Zest& z, bool script) { return script ? z.script_reader : z.ke
 constexpr std::string_view too_long_message = "line longer than 16 MiB";
 
 [[noreturn]] void refuse_long_script_line(Zest& z) {
-    write_line(z.io, std::string(too_long_message) + std::string(two_bells));
+    write_refusal(z.io, too_long_message);
     throw CommandFileEnded{};
 }
 
@@ -78,7 +78,7 @@ std::string next_line(Zest& z, bool script, bool for_number = false) {
     for (;;) {
         if (auto line = keyboard_line(z)) return std::move(*line);
         if (for_number) throw RefusedNumber{std::string(too_long_message)};
-        write_line(z.io, std::string(too_long_message) + ", ignored" + std::string(two_bells));
+        write_refusal(z.io, std::string(too_long_message) + ", ignored");
         flush_screen(z.io);
     }
 }
@@ -105,7 +105,7 @@ std::string read_number_text(Zest& z) {
 
 [[noreturn]] void malformed(Zest& z, std::string_view text) {
     if (!z.settings.scripting) throw RefusedNumber{"invalid number " + std::string(text)};
-    write_line(z.io, "invalid number " + std::string(text) + std::string(two_bells));
+    write_refusal(z.io, "invalid number " + std::string(text));
     throw CommandFileEnded{};
 }
 
@@ -145,7 +145,7 @@ std::optional<std::string> read_name(Zest& z, std::size_t capacity) {
     const auto last = name.find_last_not_of(" \t");
     name = name.substr(first, last - first + 1);
     if (name.size() > name_capacity) {
-        write_line(z.io, "file name longer than 12 characters" + std::string(two_bells));
+        write_refusal(z.io, "file name longer than 12 characters");
         return std::nullopt;
     }
     return name;

@@ -1,9 +1,11 @@
-#include "output/output_files.h"
+#include "shell/file_prompts.h"
 
 #include <string>
+#include <string_view>
 
+#include "output/result_writer.h"
 #include "platform/console.h"
-#include "shell/input.h"
+#include "session/input.h"
 
 namespace zest {
 
@@ -11,9 +13,13 @@ namespace {
 constexpr std::size_t answer_capacity = 20;
 } // namespace
 
-TextFile& result_file(Zest& z) { return z.settings.disp ? z.plotfile : z.printfile; }
+bool overwrite_confirmed(Zest& z, const std::string& name) {
+    write_text(z.io, name + " already exists, overwrite it?  Y/N >>");
+    const char answer = read_char(z, Source::keyboard);
+    return answer == 'Y' || answer == 'y';
+}
 
-void open_output_file(Zest& z) {
+void open_result_file(Zest& z) {
     Settings& s = z.settings;
     std::string& name = s.disp ? s.plotfile_name : s.printfile_name;
     const std::string_view word = s.disp ? "plotfile" : "printfile";
@@ -24,11 +30,7 @@ void open_output_file(Zest& z) {
         const auto answer = read_name(z, answer_capacity);
         if (!answer) continue;
         if (!answer->empty()) name = *answer;
-        if (file_exists(z.io.folder, name)) {
-            write_text(z.io, name + " already exists, overwrite it?  Y/N >>");
-            const char c = read_char(z, Source::keyboard);
-            if (c != 'Y' && c != 'y') continue;
-        }
+        if (file_exists(z.io.folder, name) && !overwrite_confirmed(z, name)) continue;
         if (file.create(z.io.folder, name)) return;
         write_line(z.io, "cannot create " + name);
     }

@@ -8,8 +8,6 @@
 
 namespace zest {
 
-using NodeNumber = std::int8_t;
-
 struct Settings {
     NodeNumber innode = 1;
     NodeNumber outnode = 1;

@@ -1,0 +1,60 @@
+#include "session/echo.h"
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace zest {
+
+namespace {
+void keep_for_log(Zest& z, std::string_view logged) {
+    if (z.settings.scripting) write_line(z.io, z.echoline);
+    if (z.settings.logging) z.log_pending.emplace_back(logged);
+}
+
+void close_logfile(Zest& z) {
+    const bool was_open = z.logfile.is_open();
+    z.logfile.close();
+    z.settings.logging = false;
+    if (was_open && z.logging_ended) z.logging_ended(z);
+}
+} // namespace
+
+void set_echoline(Zest& z, std::string_view text) {
+    z.echoline = std::string(text.substr(0, echoline_capacity));
+    echo(z);
+}
+
+void echo(Zest& z) { keep_for_log(z, z.echoline); }
+
+void echo_entry(Zest& z, std::string_view line) {
+    z.echoline = std::string(line.substr(0, echoline_capacity));
+    keep_for_log(z, line);
+}
+
+void log_line(Zest& z, std::string_view line) {
+    if (z.settings.logging) z.log_pending.emplace_back(line);
+}
+
+void commit_log(Zest& z) {
+    // The lines of one command in one write: a disk that fills leaves the
+    // logfile with the commands before, never with part of one.
+    if (z.settings.logging && !z.log_pending.empty() && !z.logfile.write_lines(z.log_pending)) {
+        // Logging ends; the session and its circuit go on.
+        write_line(z.io, "cannot write " + z.settings.logfile_name);
+        z.log_pending.clear();
+        close_logfile(z);
+    }
+    z.log_pending.clear();
+}
+
+void discard_log(Zest& z, std::size_t kept) {
+    if (z.log_pending.size() > kept) z.log_pending.resize(kept);
+}
+
+void end_logging(Zest& z) {
+    commit_log(z);
+    close_logfile(z);
+}
+
+} // namespace zest

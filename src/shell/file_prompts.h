@@ -1,0 +1,19 @@
+// The questions that name a file to write: the overwrite question, and the
+// result file's name at the start of an analysis with the external dump on.
+#pragma once
+
+#include <string>
+
+#include "session/zest.h"
+
+namespace zest {
+
+// Asks whether the file `name`, which exists, may be overwritten: true for an
+// answer that starts with Y or y.
+bool overwrite_confirmed(Zest& z, const std::string& name);
+
+// Asks for the printfile (print display) or plotfile (plot display) name at
+// the keyboard, until the file is created empty and open for writing.
+void open_result_file(Zest& z);
+
+} // namespace zest
