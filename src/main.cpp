@@ -18,5 +18,7 @@ int main() {
     zest::Platform io{std::cin, std::cout, zest::stdout_is_terminal(), zest::sleep_ms,
                       std::filesystem::current_path(ec), &std::cerr,  zest::watch_sigint,
                       zest::sigint_seen};
+    io.keyboard_file = zest::identity_of_descriptor(0);
+    io.screen_file = zest::identity_of_descriptor(1);
     return zest::run_zest(io);
 }

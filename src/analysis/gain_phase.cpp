@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zest {
 
@@ -21,6 +22,12 @@ Real angle_of(Real re, Real im) {
 } // namespace
 
 GainPhase gain_phase_of(Real nr, Real ni, Real dr, Real di) {
+    // An elimination that overflowed leaves an infinite or undefined part:
+    // nothing can be said of such a point, and no number is made up for it.
+    if (!std::isfinite(nr) || !std::isfinite(ni) || !std::isfinite(dr) || !std::isfinite(di)) {
+        const Real undefined = std::numeric_limits<Real>::quiet_NaN();
+        return {undefined, undefined};
+    }
     // A cofactor is a product of up to 19 pivots, so its size follows the
     // circuit (an 11-section ladder of 100 kohm gives about 1e-55). Scaling
     // all four by the same power of two is exact and leaves the gain and the

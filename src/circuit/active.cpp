@@ -27,6 +27,7 @@ void enter_opamp(Zest& z) {
         const Real cc = 1 / ((two_pi * r_out) * break_freq);
         stamp4(s, cc, out_pos, out_neg, out_pos, out_neg, z.circuit.cmat);
     }
+    keep_entry(z, e);
 }
 
 void enter_bipolar(Zest& z) {
@@ -43,6 +44,7 @@ void enter_bipolar(Zest& z) {
     stamp4(z.settings, gb, base, emitter, base, emitter, z.circuit.gmat);
     const Real gm = gb * beta;
     stamp4(z.settings, gm, collector, emitter, base, emitter, z.circuit.gmat);
+    keep_entry(z, e);
 }
 
 void enter_fet(Zest& z) {
@@ -51,6 +53,7 @@ void enter_fet(Zest& z) {
     if (!read_entry(z, 3, 1, e)) return;
     const auto [gate, source, drain, unused_node] = e.nodes;
     stamp4(z.settings, e.values[0], drain, source, gate, source, z.circuit.gmat);
+    keep_entry(z, e);
 }
 
 } // namespace zest

@@ -48,8 +48,10 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
 
     // The entry is whole: its line is logged with the command letter, also
     // when its nodes are refused below, so a replay meets the same refusal.
-    echo_entry(z, format_entry(std::span(read_nodes).first(nodes_read),
-                               std::span(numbers.values).first(values_read)));
+    numbers.line = format_entry(std::span(read_nodes).first(nodes_read),
+                                std::span(numbers.values).first(values_read));
+    echo_entry(z, numbers.line);
+    commit_log(z);
 
     // The test is made on the number as read, before it is cut to a node
     // number, so that 256 is refused rather than taken as node 0.
@@ -62,6 +64,11 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
         numbers.nodes[k] = static_cast<NodeNumber>(node);
     }
     return true;
+}
+
+void keep_entry(Zest& z, const EntryNumbers& numbers) {
+    z.entered.push_back(z.command);
+    z.entered.push_back(numbers.line);
 }
 
 } // namespace zest

@@ -19,6 +19,7 @@ namespace zest {
 struct EntryNumbers {
     std::array<NodeNumber, 4> nodes{};
     std::array<Real, 4> values{};
+    std::string line; // the entry line, as logged
 };
 
 // The entry line of an element: a blank, each node in 3 columns and a blank,
@@ -39,5 +40,9 @@ void write_entry_prompt(Zest& z, std::string_view heading,
 // either) or a node number lies outside 0 to 20: the entry then stamps
 // nothing.
 bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers);
+
+// Keeps the command letter and entry line of an element just stamped for the
+// session's record of its circuit.
+void keep_entry(Zest& z, const EntryNumbers& numbers);
 
 } // namespace zest

@@ -37,6 +37,7 @@ void enter_line_record(Zest& z, LineType type, std::string_view heading, std::st
     raise_highnode(z.settings, r.sig_in, r.shld_in);
     if (type == line_trans) raise_highnode(z.settings, r.sig_out, r.shld_out);
     ++c.nextline;
+    keep_entry(z, e);
     if (c.nextline <= line_capacity) c.linetab[static_cast<std::size_t>(c.nextline)].type = line_empty;
 }
 } // namespace

@@ -18,6 +18,7 @@ void enter_two_terminal(Zest& z, std::string_view heading, std::string_view prom
     if (!read_entry(z, 2, 1, e)) return;
     const auto [p, q, unused3, unused4] = e.nodes;
     stamp4(z.settings, coefficient(e.values[0]), p, q, p, q, m);
+    keep_entry(z, e);
 }
 } // namespace
 

@@ -159,24 +159,45 @@ std::string format_sci(Real x, int width) {
     return pad_left(out, width);
 }
 
-std::string format_logged(Real x) {
-    constexpr int width = 17;
-    std::string text = format_sci(x, width);
-    if (!std::isfinite(x)) return text;
-    // Rounded up past the largest finite value (from 1.79769313485e308 on),
-    // the text would read back as out of range: the digits are cut instead.
+namespace {
+
+// Whether the text of a logged value reads back as exactly x.
+bool reads_back(std::string_view text, Real x) {
+    const std::string_view number = text.substr(text.find_first_not_of(' '));
     Real back = 0;
-    const auto res = std::from_chars(text.data() + 1, text.data() + text.size(), back);
-    if (res.ec != std::errc::result_out_of_range) return text;
-    // Eleven digits kept, the twelfth dropped; the exponent stays 308.
-    const Digits d = digits_of(x);
-    std::string cut(1, x < 0 ? '-' : ' ');
-    cut += digit_char(d.digit[0]);
-    cut += '.';
-    for (int i = 1; i < max_kept; ++i) cut += digit_char(d.at(i));
-    cut += "E+";
-    cut += std::to_string(d.exp);
-    return cut;
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), back);
+    return res.ec == std::errc{} && res.ptr == number.data() + number.size() && back == x;
+}
+
+// The logged layout with `digits` significant digits, correctly rounded from
+// the binary value: sign (blank or "-"), d1 "." d2..dn "E" sign and two or
+// three exponent digits.
+std::string logged_with_digits(Real x, int digits) {
+    std::array<char, 40> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
+                                   std::chars_format::scientific, digits - 1);
+    std::string text(1, x < 0 ? '-' : ' ');
+    text.append(buf.data(), res.ptr);
+    text[text.find('e')] = 'E';
+    return text;
+}
+
+} // namespace
+
+std::string format_logged(Real x) {
+    // The 17-character form holds 11 digits; a value that needs more (one
+    // pasted from a calculation, or one so near the largest double that its
+    // rounded form lies beyond it) gets the fewest digits, up to 17, that
+    // read back as the value itself.
+    constexpr int width = 17;
+    constexpr int all_digits = 17; // enough for every double
+    std::string text = format_sci(x, width);
+    if (!std::isfinite(x) || reads_back(text, x)) return text;
+    for (int digits = max_kept + 1; digits <= all_digits; ++digits) {
+        text = logged_with_digits(x, digits);
+        if (reads_back(text, x)) break;
+    }
+    return text;
 }
 
 ScaledFrequency unit_scale(Real f) {

@@ -40,10 +40,9 @@ std::string format_fixed(Real x, int width, int decimals);
 // (three when the exponent needs them), padded to width.
 std::string format_sci(Real x, int width);
 
-// A value as the logfile holds it: the 17-character form of format_sci, except
-// that a value so near the largest double that its rounded form would lie
-// beyond it keeps its eleven digits cut instead, so every logged value reads
-// back as a finite number.
+// A value as the logfile holds it: the 17-character form of format_sci
+// whenever that reads back as the same double; otherwise the same layout with
+// the fewest significant digits, up to 17, that do ("1.23456789012345E+00").
 std::string format_logged(Real x);
 
 // A frequency scaled into 1 .. 999.999 of one of the six units. Outside the

@@ -42,7 +42,7 @@ Mark gain_mark(const Settings& s, Real gain) {
     // The product steps x (g - ymin) first, then the division; adding 1.5
     // rounds to the nearest position with halves upward.
     const Real x = static_cast<Real>(steps) * (g - s.ymin) / (s.ymax - s.ymin) + 1.5;
-    if (std::isnan(x)) return {1, 'E'}; // an undefined gain is off every scale
+    if (std::isnan(x)) return {steps + 1, 'E'}; // an undefined gain: "E" at the right edge
     return clamp_to_strip(x, steps + 1, 'G');
 }
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
+
+#include "platform/text_file.h"
 
 namespace zest {
 
@@ -23,6 +26,11 @@ struct Platform {
     // Either may be empty: then nothing is ever interrupted.
     std::function<void(bool)> watch_interrupts = {};
     std::function<bool()> interrupted = {};
+    // The files the keyboard is read from and the screen written to, when
+    // they are files the folder can name (a redirection, a pipe, a
+    // terminal): a file prompt refuses them.
+    std::optional<FileIdentity> keyboard_file = {};
+    std::optional<FileIdentity> screen_file = {};
 };
 
 // Whether the process's standard output is a terminal.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -119,11 +120,25 @@ bool same_file(const std::filesystem::path& folder, const std::string& a, const 
 
 bool file_exists(const std::filesystem::path& folder, const std::string& name) {
     const auto path = folder / name;
-    if (is_folder(path)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    return file_kind(folder, name) == FileKind::regular && ::access(path.c_str(), R_OK) == 0;
+}
+
+namespace {
+FileIdentity identity(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+} // namespace
+
+std::optional<FileIdentity> identity_of(const std::filesystem::path& folder, const std::string& name) {
+    struct stat st {};
+    if (::stat((folder / name).c_str(), &st) != 0) return std::nullopt;
+    return identity(st);
+}
+
+std::optional<FileIdentity> identity_of_descriptor(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return identity(st);
 }
 
 } // namespace zest

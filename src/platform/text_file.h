@@ -5,6 +5,7 @@
 // ends in a torn line. A read file yields lines that end at CR, LF or CR LF.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -73,8 +74,20 @@ class TextFile {
     long written_ = 0; // bytes of whole lines written
 };
 
-// Whether a file of that name in `folder` can be opened for reading.
+// Whether a regular file of that name in `folder` exists and may be read.
+// Nothing is opened: a FIFO or a device named here never blocks.
 bool file_exists(const std::filesystem::path& folder, const std::string& name);
+
+// Which file a name or an open stream is, as the system tells it without
+// opening anything: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identity_of(const std::filesystem::path& folder, const std::string& name);
+// The file behind an open descriptor (0 the standard input, 1 the output).
+std::optional<FileIdentity> identity_of_descriptor(int fd);
 
 // What a name in `folder` is: nothing, a regular file (also through a
 // link), or something else (a folder, a device, a pipe).

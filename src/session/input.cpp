@@ -167,6 +167,13 @@ Real read_real(Zest& z) {
 
 void skip_line(Zest& z) { reader_of(z, z.settings.scripting).in_line = false; }
 
+void end_command_input(Zest& z) {
+    z.command_file.close();
+    z.settings.scripting = false;
+    z.script_reader = Reader{};
+    z.command_files.clear();
+}
+
 std::optional<std::int16_t> parse_int(std::string_view text) {
     const auto digits = signed_body(text, is_digit);
     if (!digits) return std::nullopt;

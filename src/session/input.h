@@ -38,6 +38,10 @@ std::int16_t read_int(Zest& z);
 Real read_real(Zest& z);
 void skip_line(Zest& z);
 
+// Command-file input ends: the file is closed, its reading position and the
+// names of the chain forgotten, and the keyboard is the source again.
+void end_command_input(Zest& z);
+
 // Number syntax alone: an optional sign and decimal digits that fit in 16
 // bits; the usual decimal real ("1e3", "4.7E+03", ".5", "2.").
 std::optional<std::int16_t> parse_int(std::string_view text);

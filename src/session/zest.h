@@ -40,6 +40,16 @@ struct Zest {
     // a sweep reuses its room instead of allocating.
     std::string row;
     std::int16_t action = action_none;
+    // The command being run, as its line was read at the menu.
+    std::string command;
+    // The letter and entry line of every element of the circuit, in the
+    // order entered since the start or the last restart: what a new logfile
+    // begins with, so that it replays to the circuit of the session.
+    std::vector<std::string> entered;
+    // The names of the command files read since command-file input began
+    // (a G in a command file goes on to another): none may become the
+    // logfile or a result file.
+    std::vector<std::string> command_files;
 
     Reader keyboard_reader;
     Reader script_reader;

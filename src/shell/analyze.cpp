@@ -11,6 +11,7 @@
 #include "output/result_writer.h"
 #include "platform/console.h"
 #include "session/echo.h"
+#include "session/input.h"
 #include "shell/file_prompts.h"
 
 namespace zest {
@@ -119,8 +120,7 @@ bool sweep_rows(Zest& z) {
 
 void sweep(Zest& z) {
     Settings& s = z.settings;
-    s.scripting = false;
-    z.command_file.close();
+    end_command_input(z);
     end_logging(z);
     if (!nodes_in_circuit(z)) return;
     if (s.ext) open_result_file(z);

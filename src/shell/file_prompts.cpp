@@ -1,5 +1,6 @@
 #include "shell/file_prompts.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,33 @@ bool overwrite_confirmed(Zest& z, const std::string& name) {
     return answer == 'Y' || answer == 'y';
 }
 
+bool refused_for_writing(Zest& z, const std::string& name) {
+    const std::filesystem::path& folder = z.io.folder;
+    std::string_view what;
+    if (z.logfile.is_open() && same_file(folder, name, z.logfile.name())) {
+        what = " is the logfile being written";
+    } else {
+        for (const std::string& read : z.command_files)
+            if (same_file(folder, name, read)) what = " is the command file being read";
+    }
+    if (what.empty()) {
+        const auto file = identity_of(folder, name);
+        if (file && file == z.io.keyboard_file)
+            what = " is the keyboard";
+        else if (file && file == z.io.screen_file)
+            what = " is the screen";
+    }
+    if (!what.empty()) {
+        write_refusal(z.io, name + std::string(what));
+        return true;
+    }
+    if (file_kind(folder, name) == FileKind::other) {
+        write_line(z.io, name + " is not a regular file");
+        return true;
+    }
+    return false;
+}
+
 void open_result_file(Zest& z) {
     Settings& s = z.settings;
     std::string& name = s.disp ? s.plotfile_name : s.printfile_name;
@@ -30,6 +58,7 @@ void open_result_file(Zest& z) {
         const auto answer = read_name(z, answer_capacity);
         if (!answer) continue;
         if (!answer->empty()) name = *answer;
+        if (refused_for_writing(z, name)) continue;
         if (file_exists(z.io.folder, name) && !overwrite_confirmed(z, name)) continue;
         if (file.create(z.io.folder, name)) return;
         write_line(z.io, "cannot create " + name);

@@ -12,6 +12,12 @@ namespace zest {
 // answer that starts with Y or y.
 bool overwrite_confirmed(Zest& z, const std::string& name);
 
+// Whether the file `name` must not be written: the logfile being written, a
+// command file being read, the keyboard's or the screen's file (each a
+// refusal with two bells), or something that exists and is not a regular
+// file. Writes the refusal; true then. Nothing is opened.
+bool refused_for_writing(Zest& z, const std::string& name);
+
 // Asks for the printfile (print display) or plotfile (plot display) name at
 // the keyboard, until the file is created empty and open for writing.
 void open_result_file(Zest& z);

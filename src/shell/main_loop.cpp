@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "session/echo.h"
+#include "session/input.h"
 #include "shell/analyze.h"
 #include "shell/menu.h"
 #include "shell/script.h"
@@ -34,12 +35,12 @@ void close_outputs(Zest& z) {
     z.printfile.close();
     z.plotfile.close();
     end_logging(z);
-    z.command_file.close();
-    z.settings.scripting = false;
+    end_command_input(z);
 }
 
 void clear_circuit(Zest& z) {
     clear_store(z.circuit, z.settings);
+    z.entered.clear();
     z.action = action_none;
     close_outputs(z);
 }

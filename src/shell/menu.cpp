@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,36 +41,41 @@ constexpr std::array<std::string_view, 17> menu_text{
     " ENTER >> ",
 };
 
+// How a command's letter reaches the logfile.
+enum class Logged : std::uint8_t {
+    at_once,    // as it is read, before the command runs
+    with_entry, // with the entry line, once the element's numbers are read
+    never,      // G: the lines the command file gives are logged as they are read
+};
+
 struct Command {
     char letter; // upper case
     void (*run)(Zest&);
     bool screen_pause; // 3000 ms then 100 ms afterwards, to read the screen
-    // An element entry logs its letter together with its entry line, once
-    // the numbers are read; every other letter is logged as it is read.
-    bool entry;
+    Logged logged;
 };
 
 // Letter to operation. The letter X enters a transmission line; the external
 // file dump is switched by MODIFY's ext.
 constexpr std::array<Command, 18> commands{{
-    {'A', enter_opamp, false, true},
-    {'B', restart_command, false, false},
-    {'C', enter_capacitor, false, true},
-    {'D', dump_circuit, true, false},
-    {'F', open_logfile, false, false},
-    {'G', get_script, false, false},
-    {'J', enter_fet, false, true},
-    {'L', enter_inductor, false, true},
-    {'M', modify_defaults, false, false},
-    {'N', analyze_command, false, false},
-    {'O', enter_open_stub, false, true},
-    {'P', stop_command, false, false},
-    {'Q', enter_bipolar, false, true},
-    {'R', enter_resistor, false, true},
-    {'S', enter_shorted_stub, false, true},
-    {'T', enter_transformer, false, true},
-    {'V', view_defaults, true, false},
-    {'X', enter_line, false, true},
+    {'A', enter_opamp, false, Logged::with_entry},
+    {'B', restart_command, false, Logged::at_once},
+    {'C', enter_capacitor, false, Logged::with_entry},
+    {'D', dump_circuit, true, Logged::at_once},
+    {'F', open_logfile, false, Logged::at_once},
+    {'G', get_script, false, Logged::never},
+    {'J', enter_fet, false, Logged::with_entry},
+    {'L', enter_inductor, false, Logged::with_entry},
+    {'M', modify_defaults, false, Logged::at_once},
+    {'N', analyze_command, false, Logged::at_once},
+    {'O', enter_open_stub, false, Logged::with_entry},
+    {'P', stop_command, false, Logged::at_once},
+    {'Q', enter_bipolar, false, Logged::with_entry},
+    {'R', enter_resistor, false, Logged::with_entry},
+    {'S', enter_shorted_stub, false, Logged::with_entry},
+    {'T', enter_transformer, false, Logged::with_entry},
+    {'V', view_defaults, true, Logged::at_once},
+    {'X', enter_line, false, Logged::with_entry},
 }};
 
 const Command* command_for(char c) {
@@ -93,10 +99,15 @@ void menu(Zest& z) {
     // An empty line is the command CR; it is recorded as an empty line so that
     // a replay meets the same single command.
     set_echoline(z, c == '\r' ? std::string() : std::string(1, c));
+    z.command = z.echoline;
     if (z.settings.scripting) wait_ms(z.io, 100);
 
     const Command* command = command_for(c);
-    if (!command || !command->entry) commit_log(z);
+    const Logged logged = command ? command->logged : Logged::at_once;
+    // A replay of G would ask the keyboard for the name and read no further
+    // in the logfile: what the G reads is logged instead.
+    if (logged == Logged::never) discard_log(z);
+    if (logged == Logged::at_once) commit_log(z);
     if (!command) {
         write_refusal(z.io, "INVALID INPUT " + std::string(1, c));
         return;

@@ -1,13 +1,27 @@
 #include "shell/script.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "session/echo.h"
 #include "session/input.h"
 #include "shell/file_prompts.h"
+#include "shell/modify.h"
 
 namespace zest {
+
+namespace {
+// A new logfile begins with the session so far: the elements of the circuit
+// as they were entered, then a MODIFY dialogue for the settings that a fresh
+// session would not have, so that the logfile replays on its own.
+void log_session_so_far(Zest& z) {
+    z.log_pending = z.entered;
+    const std::vector<std::string> dialogue = settings_dialogue(z.settings);
+    z.log_pending.insert(z.log_pending.end(), dialogue.begin(), dialogue.end());
+    commit_log(z);
+}
+} // namespace
 
 void open_logfile(Zest& z) {
     Settings& s = z.settings;
@@ -17,6 +31,7 @@ void open_logfile(Zest& z) {
         const auto name = read_name(z);
         if (!name) continue;
         s.logfile_name = name->empty() ? "zest.log" : *name;
+        if (refused_for_writing(z, s.logfile_name)) continue;
         end_logging(z);
         if (file_exists(z.io.folder, s.logfile_name) && !overwrite_confirmed(z, s.logfile_name))
             continue;
@@ -25,6 +40,7 @@ void open_logfile(Zest& z) {
             continue;
         }
         s.logging = true;
+        log_session_so_far(z);
         return;
     }
 }
@@ -57,14 +73,13 @@ void get_script(Zest& z) {
         }
         z.script_reader = Reader{};
         s.scripting = true;
+        z.command_files.push_back(name);
         return;
     }
 }
 
 void end_command_file(Zest& z) {
-    z.command_file.close();
-    z.settings.scripting = false;
-    z.script_reader = Reader{};
+    end_command_input(z);
     write_line(z.io, "end of command file");
 }
 

@@ -82,16 +82,16 @@ TEST(Examples, each_example_replays_to_its_golden_screen_after_any_other) {
     }
 }
 
-// Replayed while logging, an example writes itself again byte for byte after
-// the G that loaded it: its lines are exactly the program's logfile lines,
-// and it ends with its N.
+// Replayed while logging, an example writes itself again byte for byte: its
+// lines are exactly the program's logfile lines (the G that loaded it is not
+// logged, its lines are), and it ends with its N.
 TEST(Examples, each_example_is_exactly_the_logfile_of_its_replay) {
     for (const auto& example : example_files()) {
         SCOPED_TRACE(example.filename().string());
         const std::string text = read_text(example);
         const std::string name = example.filename().string();
         const auto r = run_session("F\ncopy.scr\nG\n" + name + "\nP\n", {{name, text}});
-        EXPECT_EQ(r.file("copy.scr"), "G\r\n" + text);
+        EXPECT_EQ(r.file("copy.scr"), text);
         const auto lines = file_lines(text);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "N");

@@ -142,7 +142,7 @@ TEST(BadNumbers, replayed_end_the_command_file_and_the_keyboard_goes_on) {
             expect_nothing_entered(r);
             EXPECT_NE(r.screen.find("invalid number " + form + "\a\a\nend of command file\n"),
                       std::string::npos);
-            std::vector<std::string> logged{"G"};
+            std::vector<std::string> logged;
             const auto before = first(lines, read.logged);
             logged.insert(logged.end(), before.begin(), before.end());
             // A dialogue left unfinished is closed, so the logfile replays.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "../../fuzz/fuzz_session.h"
+#include "support/file_size_limit.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -28,35 +29,40 @@ namespace fs = std::filesystem;
 
 const std::string rc = "R\n1 2 1000\nC\n2 0 1e-6\n";
 
-// A folder holding `name` as a link to /dev/full, which takes no write.
-std::shared_ptr<TempFolder> folder_with_full_disk(const std::string& name) {
-    auto folder = std::make_shared<TempFolder>();
-    fs::create_symlink("/dev/full", folder->path() / name);
-    return folder;
-}
+// A transformer entry whose node numbers are far outside 0 to 20: refused,
+// and logged whole, 90 bytes, more than the disk below takes.
+const std::string refused_transformer = "T\n-32768 -32768 -32768 -32768 1 1 1\n";
 
 TEST(FileFaults, logfile_on_a_full_disk_ends_logging_and_the_session_goes_on) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-    auto folder = folder_with_full_disk("full.log");
-    const auto r = run_session_in(folder, "F\nfull.log\ny\n" + rc + "F\nok.log\nN\nP\n");
+    auto folder = std::make_shared<TempFolder>();
+    SessionResult r;
+    {
+        const FileSizeLimit limit(60);
+        r = run_session_in(folder, "F\nfull.log\n" + refused_transformer +
+                                       "R\n1 2 1000\nF\nok.log\nN\nP\n");
+    }
     EXPECT_EQ(r.status, 0);
     // The first line that could not be written ends logging; nothing more is tried.
     EXPECT_EQ(count_of(r.screen, "cannot write full.log\n"), 1u);
     // The letter and the entry line are written together, once the entry is read.
-    EXPECT_NE(r.screen.find("resistance in ohms\ncannot write full.log\nENTER"), std::string::npos);
+    EXPECT_NE(r.screen.find(".9999)\ncannot write full.log\nnode numbers"),
+              std::string::npos);
+    EXPECT_EQ(r.file("full.log"), "");
     EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
-    EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
     // A new logfile can be formed afterwards, and the circuit is analysed.
-    EXPECT_EQ(r.file("ok.log"), crlf({"N"}));
+    EXPECT_EQ(r.file("ok.log"), crlf({"R", "   1   2    1.0000000000E+03    ", "N"}));
     EXPECT_NE(r.screen.find("ANALYZE \n"), std::string::npos);
 }
 
 TEST(FileFaults, logfile_on_a_full_disk_while_replaying_goes_on_replaying) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-    auto folder = folder_with_full_disk("full.log");
+    auto folder = std::make_shared<TempFolder>();
     std::ofstream(folder->path() / "rc.scr", std::ios::binary)
-        << "R\r\n1 2 1000\r\nC\r\n2 0 1e-6\r\nP\r\n";
-    const auto r = run_session_in(folder, "F\nfull.log\ny\nG\nrc.scr\n");
+        << "T\r\n-32768 -32768 -32768 -32768 1 1 1\r\nR\r\n1 2 1000\r\nC\r\n2 0 1e-6\r\nP\r\n";
+    SessionResult r;
+    {
+        const FileSizeLimit limit(60);
+        r = run_session_in(folder, "F\nfull.log\nG\nrc.scr\n");
+    }
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count_of(r.screen, "cannot write full.log\n"), 1u);
     EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
@@ -88,7 +94,11 @@ TEST(FileFaults, a_name_that_cannot_be_created_is_asked_again) {
             const auto r =
                 run_session_in(folder, t.before_name + bad + "\n" + "ok.txt\n" + t.after_accepted);
             EXPECT_EQ(r.status, 0);
-            EXPECT_NE(r.screen.find(std::string("cannot create ") + bad + "\n"), std::string::npos);
+            // A folder is there and is not a file: it is refused before anything is tried.
+            const bool folder_named = fs::is_directory(folder->path() / bad);
+            const std::string refusal = folder_named ? std::string(bad) + " is not a regular file\n"
+                                                     : std::string("cannot create ") + bad + "\n";
+            EXPECT_NE(r.screen.find(refusal), std::string::npos);
             EXPECT_TRUE(r.has_file("ok.txt"));
             EXPECT_EQ(r.file("plain.txt"), "a regular file");
             EXPECT_TRUE(fs::is_directory(folder->path() / "sub"));
@@ -140,28 +150,6 @@ TEST(FileFaults, a_name_in_a_folder_without_write_permission_is_asked_again) {
     }
     fs::permissions(locked, fs::perms::owner_all);
 }
-
-// While it lives, a file of this process can grow to `bytes` and no further:
-// a write beyond fails as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, old_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit old_{};
-    void (*old_handler_)(int) = SIG_DFL;
-};
 
 TEST(FileFaults, logfile_that_fills_the_disk_mid_session_keeps_the_lines_before) {
     const std::string resistor = "   1   2    1.0000000000E+03    ";

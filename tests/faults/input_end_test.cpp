@@ -81,7 +81,7 @@ TEST(CommandFileEnds, inside_any_read_drops_it_and_the_keyboard_goes_on) {
             r.screen_after("end of command file").find("THESE ARE THE CURRENT DEFAULT VALUES"),
             std::string::npos);
         // Logging went on through the change of source.
-        std::vector<std::string> logged{"G"};
+        std::vector<std::string> logged;
         logged.insert(logged.end(), c.logged.begin(), c.logged.end());
         logged.insert(logged.end(), {"V", "P"});
         EXPECT_EQ(file_lines(r.file("log.scr")), logged);
@@ -105,8 +105,8 @@ TEST(KeyboardEnds, at_any_read_closes_every_file_and_ends_with_status_0) {
          {"r", "   1   2    1.0000000000E+02    ", "F"},
          {}},
         {"at the overwrite question of a logfile", "F\nold.scr\n", {"F"}, {{"old.scr", "x"}}},
-        {"at the name of a command file", "G\n", {"G"}, {}},
-        {"at a name asked by a command file", "G\ng.scr\n", {"G", "G"}, {{"g.scr", "G\r\n"}}},
+        {"at the name of a command file", "G\n", {}, {}},
+        {"at a name asked by a command file", "G\ng.scr\n", {}, {{"g.scr", "G\r\n"}}},
         {"at the name of a result file", "M\next\nnone\nN\n", {"M", "ext", "none", "N"}, {}},
         {"at the overwrite question of a result file",
          "M\next\nnone\nN\nold.prn\n",

@@ -27,12 +27,17 @@ TEST(NonFinite, infinite_entries_and_undefined_gains_are_written_in_their_fields
     // The table: one row, its gain undefined; it ends after the gain as a row
     // without a logarithm does.
     EXPECT_NE(r.screen.find("PERIOD\n 1.0000000E+308             NaN  \n"), std::string::npos);
-    // The plot: one row, its gain mark at the start of the strip.
+    // The plot: one row, its undefined gain an "E" at the right edge of the
+    // strip, and no phase mark.
     const std::string plot = r.screen_after("PHASE\n");
-    const auto row_end = plot.find('\n', plot.find("ghz "));
+    const auto row_start = plot.rfind('\n', plot.find(" ghz ")) + 1;
+    const auto row_end = plot.find('\n', row_start);
     ASSERT_NE(row_end, std::string::npos);
-    const std::string row = plot.substr(0, row_end);
-    EXPECT_NE(row.find(" ghz E"), std::string::npos) << row;
+    const std::string row = plot.substr(row_start, row_end - row_start);
+    const std::string strip = row.substr(row.find(" ghz ") + 5);
+    EXPECT_EQ(strip.size(), 61u) << row;
+    EXPECT_EQ(strip.back(), 'E') << row;
+    EXPECT_EQ(strip.find_first_of("GP"), std::string::npos) << row;
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(ReplayFaults, the_logfile_being_written_is_not_replayed_however_it_is_named
     EXPECT_NE(r.screen.find("enter command file name and extension\n" + refusal +
                             "enter command file name and extension\n"),
               std::string::npos);
-    EXPECT_EQ(r.file("b"), crlf({"G", "M", "fmin", " 1.0000000000E+01", "none", "G", "P"}));
+    EXPECT_EQ(r.file("b"), crlf({"M", "fmin", " 1.0000000000E+01", "none", "P"}));
 
     // Through a link, and through a path that leads back to the same folder.
     std::ofstream(folder->path() / "log", std::ios::binary) << "old";
@@ -55,7 +55,7 @@ TEST(ReplayFaults, the_logfile_being_written_is_not_replayed_however_it_is_named
         const auto s = run_session_in(folder, std::string("F\nlog\ny\nG\n") + other + "\n\nP\n");
         EXPECT_NE(s.screen.find(std::string(other) + " is the logfile being written\a\a\n"),
                   std::string::npos);
-        EXPECT_EQ(s.file("log"), crlf({"G", "P"}));
+        EXPECT_EQ(s.file("log"), crlf({"P"}));
     }
 }
 
@@ -78,14 +78,15 @@ TEST(ReplayFaults, a_cr_inside_a_typed_line_ends_it_as_in_a_command_file) {
     expect_same_state(*typed.state, *replayed.state);
 }
 
-TEST(ReplayFaults, values_at_the_edges_of_the_range_are_logged_to_read_back_finite) {
+TEST(ReplayFaults, values_at_the_edges_of_the_range_are_logged_to_read_back_exactly) {
     constexpr Real max = std::numeric_limits<Real>::max();
     struct Case {
         Real value;
         const char* logged;
     };
-    for (const Case c : {Case{max, " 1.7976931348E+308"}, Case{-max, "-1.7976931348E+308"},
-                         Case{1.79769313485e308, " 1.7976931348E+308"},
+    for (const Case c : {Case{max, " 1.7976931348623157E+308"},
+                         Case{-max, "-1.7976931348623157E+308"},
+                         Case{1.79769313485e308, " 1.79769313485E+308"},
                          Case{1.7976931348e308, " 1.7976931348E+308"},
                          Case{1.76e308, " 1.7600000000E+308"},
                          Case{std::numeric_limits<Real>::denorm_min(), " 4.9406564584E-324"},
@@ -102,9 +103,9 @@ TEST(ReplayFaults, values_at_the_edges_of_the_range_are_logged_to_read_back_fini
     EXPECT_EQ(replayed.screen.find("invalid number"), std::string::npos) << replayed.screen;
     EXPECT_EQ(replayed.screen.find("end of command file"), std::string::npos);
     EXPECT_EQ(replayed.state->circuit.gmat[1][2], -1 / 1.76e308);
-    EXPECT_EQ(replayed.state->settings.fmax, 1.7976931348e308);
-    EXPECT_EQ(replayed.state->settings.ymin, -1.7976931348e308);
-    EXPECT_EQ(replayed.state->circuit.cmat[2][2], -1.7976931348e308);
+    EXPECT_EQ(replayed.state->settings.fmax, max);
+    EXPECT_EQ(replayed.state->settings.ymin, -max);
+    EXPECT_EQ(replayed.state->circuit.cmat[2][2], -max);
 }
 
 TEST(ReplayFaults, a_refused_entry_longer_than_the_echo_line_is_logged_whole) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -207,18 +208,21 @@ TEST(ResultFiles, name_that_cannot_be_created_is_asked_again) {
 }
 
 TEST(ResultFiles, full_disk_ends_the_copy_and_the_sweep_goes_on_on_the_screen) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const auto r = run_session(rc + to_table_with_dump + "N\n/dev/full\ny\nN\nok.tbl\nP\n");
+    SessionResult r;
+    {
+        // A disk on which not even the heading fits.
+        const FileSizeLimit limit(10);
+        r = run_session(rc + to_table_with_dump + "N\nfull.tbl\nN\nfull.tbl\ny\nP\n");
+    }
     EXPECT_EQ(r.status, 0);
     // The heading could not be written; every row still reaches the screen.
-    EXPECT_EQ(count_of(r.screen, "cannot write /dev/full\n"), 1u);
-    EXPECT_NE(r.screen.find(screen_heading + "\ncannot write /dev/full\n" + rc_rows[0] + "\n"),
+    EXPECT_NE(r.screen.find(screen_heading + "\ncannot write full.tbl\n" + rc_rows[0] + "\n"),
               std::string::npos);
-    EXPECT_EQ(lines_after(r.screen, "cannot write /dev/full"), rc_rows);
-    // The circuit is kept, and the next analysis asks again and dumps again.
+    EXPECT_EQ(lines_after(r.screen, "cannot write full.tbl"), rc_rows);
+    // The circuit is kept, and the next analysis asks again and tries again.
     EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
-    EXPECT_NE(r.screen.find(print_prompt + "/dev/full\n"), std::string::npos);
-    EXPECT_EQ(file_lines(r.file("ok.tbl")).size(), 11u);
+    EXPECT_EQ(count_of(r.screen, "cannot write full.tbl\n"), 2u);
+    EXPECT_NE(r.screen.find("full.tbl already exists, overwrite it?"), std::string::npos);
 }
 
 } // namespace

@@ -80,12 +80,12 @@ TEST(Session, values_are_logged_in_full_and_replay_as_typed) {
     run_session_in(folder, "F\na.scr\nc\n1 0 4750\nl\n2 0 -3.3\nr\n1 2 1.23456789012345\nP\n");
     EXPECT_EQ(run_session_in(folder, "P\n").file("a.scr"),
               crlf({"c", "   1   0    4.7500000000E+03    ", "l", "   2   0   -3.3000000000E+00    ",
-                    "r", "   1   2    1.2345678901E+00    ", "P"}));
+                    "r", "   1   2    1.23456789012345E+00    ", "P"}));
     const auto replay = run_session_in(folder, "G\na.scr\n");
     EXPECT_EQ(replay.state->circuit.cmat[1][1], 4750.0);
     EXPECT_EQ(replay.state->circuit.lmat[2][2], 1 / -3.3);
-    // Eleven significant digits, the most any form writes.
-    EXPECT_EQ(replay.state->circuit.gmat[1][2], -1 / 1.2345678901);
+    // A value of more than eleven significant digits keeps all it needs.
+    EXPECT_EQ(replay.state->circuit.gmat[1][2], -1 / 1.23456789012345);
 }
 
 TEST(Session, entry_numbers_over_two_lines_are_read_and_logged_on_one) {
@@ -93,7 +93,7 @@ TEST(Session, entry_numbers_over_two_lines_are_read_and_logged_on_one) {
                                {{"in.scr", "R\r\n1\r\n2 4700 trailing words\r\nP\r\n"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.state->circuit.gmat[1][2], -1 / 4700.0);
-    EXPECT_EQ(r.file("out.scr"), crlf({"G", "R", resistor_entry_line, "P"}));
+    EXPECT_EQ(r.file("out.scr"), crlf({"R", resistor_entry_line, "P"}));
 }
 
 TEST(Session, command_file_lines_may_end_in_cr_lf_or_crlf) {
@@ -183,7 +183,8 @@ TEST(Session, logfile_name_prompt_empty_name_and_overwrite_question) {
 TEST(Session, f_while_logging_closes_the_first_logfile_with_the_f) {
     const auto r = run_session("F\none.scr\nr\n1 2 4700\nF\ntwo.scr\nP\n");
     EXPECT_EQ(r.file("one.scr"), crlf({"r", resistor_entry_line, "F"}));
-    EXPECT_EQ(r.file("two.scr"), crlf({"P"}));
+    // The second begins with the circuit entered so far.
+    EXPECT_EQ(r.file("two.scr"), crlf({"r", resistor_entry_line, "P"}));
 }
 
 TEST(Session, logfile_that_cannot_be_created_asks_again) {
@@ -203,7 +204,7 @@ TEST(Session, get_script_not_found_asks_again_and_empty_name_returns) {
 TEST(Session, replay_while_logging_copies_the_replayed_lines_reformatted) {
     const auto r = run_session("F\ncopy.scr\nG\nsrc.scr\n",
                                {{"src.scr", "r\n  1 2   4700.0\nP\n"}});
-    EXPECT_EQ(r.file("copy.scr"), crlf({"G", "r", resistor_entry_line, "P"}));
+    EXPECT_EQ(r.file("copy.scr"), crlf({"r", resistor_entry_line, "P"}));
 }
 
 TEST(Session, node_numbers_outside_0_to_20_are_refused_and_replay_refuses_them_too) {

@@ -151,7 +151,7 @@ TEST(Slips, a_dialogue_cut_short_by_its_command_file_is_closed_in_the_logfile) {
     std::ofstream(folder->path() / "cut.scr", std::ios::binary) << "M\r\nfmin\r\n10\r\n";
     const auto typed = run_session_in(folder, "F\nlog.scr\nG\ncut.scr\nR\n1 2 1000\nP\n");
     EXPECT_EQ(typed.file("log.scr"),
-              crlf({"G", "M", "fmin", " 1.0000000000E+01", "none", "R", "   1   2    1.0000000000E+03    ",
+              crlf({"M", "fmin", " 1.0000000000E+01", "none", "R", "   1   2    1.0000000000E+03    ",
                     "P"}));
     // The logged G asks its name at the keyboard; an empty one goes on.
     const auto replay = run_session_in(folder, "G\nlog.scr\n\n");
