@@ -161,12 +161,13 @@ std::string format_sci(Real x, int width) {
 
 namespace {
 
-// Whether the text of a logged value reads back as exactly x.
+// Whether the text of a logged value reads back as exactly x, to the bit.
 bool reads_back(std::string_view text, Real x) {
     const std::string_view number = text.substr(text.find_first_not_of(' '));
     Real back = 0;
     const auto res = std::from_chars(number.data(), number.data() + number.size(), back);
-    return res.ec == std::errc{} && res.ptr == number.data() + number.size() && back == x;
+    return res.ec == std::errc{} && res.ptr == number.data() + number.size() && back == x &&
+           std::signbit(back) == std::signbit(x);
 }
 
 // The logged layout with `digits` significant digits, correctly rounded from
@@ -191,6 +192,8 @@ std::string format_logged(Real x) {
     // read back as the value itself.
     constexpr int width = 17;
     constexpr int all_digits = 17; // enough for every double
+    // Negative zero keeps its sign here, so that it reads back as itself.
+    if (x == 0 && std::signbit(x)) return "-0.0000000000E+00";
     std::string text = format_sci(x, width);
     if (!std::isfinite(x) || reads_back(text, x)) return text;
     for (int digits = max_kept + 1; digits <= all_digits; ++digits) {

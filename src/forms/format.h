@@ -43,6 +43,7 @@ std::string format_sci(Real x, int width);
 // A value as the logfile holds it: the 17-character form of format_sci
 // whenever that reads back as the same double; otherwise the same layout with
 // the fewest significant digits, up to 17, that do ("1.23456789012345E+00").
+// Negative zero is logged "-0.0000000000E+00", so that it reads back itself.
 std::string format_logged(Real x);
 
 // A frequency scaled into 1 .. 999.999 of one of the six units. Outside the

@@ -3,7 +3,12 @@
 // Every writer shows them in its own field and the session goes on.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <limits>
 #include <string>
+
+#include "analysis/gain_phase.h"
 
 #include "support/session.h"
 
@@ -38,6 +43,28 @@ TEST(NonFinite, infinite_entries_and_undefined_gains_are_written_in_their_fields
     EXPECT_EQ(strip.size(), 61u) << row;
     EXPECT_EQ(strip.back(), 'E') << row;
     EXPECT_EQ(strip.find_first_of("GP"), std::string::npos) << row;
+}
+
+// An LC ladder of 1e11 F shunts at 3e10 Hz: the elimination overflows, and
+// its cofactors hold infinite or undefined parts. The exact gain is far
+// below the smallest double; no finite gain may be shown for it.
+TEST(NonFinite, a_point_whose_elimination_overflows_has_an_undefined_gain) {
+    std::string ladder;
+    for (int node = 1; node < 20; ++node)
+        ladder += "L\n" + std::to_string(node) + " " + std::to_string(node + 1) + " 1e-9\n" +
+                  "C\n" + std::to_string(node + 1) + " 0 1e11\n";
+    const auto r = run_session(ladder + "M\ndisp\nprn\nfmin\n3e10\nfmax\n3e10\nnone\nN\nP\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("PERIOD\n 3.0000000E+10             NaN  \n"), std::string::npos)
+        << r.screen_after("PERIOD");
+
+    const Real inf = std::numeric_limits<Real>::infinity();
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    for (const auto& [nr, ni, dr, di] : {std::array<Real, 4>{1, 0, nan, 0}, {1, 0, 0, inf},
+                                         {inf, 0, 1, 0}, {0, -inf, 1, 1}, {nan, nan, nan, nan}}) {
+        const GainPhase g = gain_phase_of(nr, ni, dr, di);
+        EXPECT_TRUE(std::isnan(g.gain) && std::isnan(g.phase)) << nr << " " << ni << " " << dr << " " << di;
+    }
 }
 
 } // namespace
