@@ -4,6 +4,7 @@
 // start-up pauses; every wait for it is bounded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -153,17 +155,42 @@ TEST(RealBinary, killed_in_a_logged_session_keeps_every_recorded_line) {
     EXPECT_EQ(logged, crlf({"r", "   1   2    4.7000000000E+03    ", "c", "   2   0    1.0000000000E-06    "}));
 }
 
+TEST(RealBinary, start_up_and_banner_pauses_last_at_least_their_time) {
+    TempFolder folder;
+    const auto started = std::chrono::steady_clock::now();
+    Child c = start(folder.path(), In::pipe, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    const std::string screen = read_screen_until(c, " ENTER >> ", 1);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_NE(screen.find("welcome to ZEST."), std::string::npos) << screen;
+    // 1000 ms after the first message, 3000 ms for the banner: a lower bound
+    // only, the machine may be slow.
+    EXPECT_GE(waited, std::chrono::milliseconds(4000));
+    ASSERT_TRUE(type(c, "P\n"));
+    EXPECT_EQ(exit_code(wait_end(c)), 0);
+}
+
 TEST(RealBinary, ctrl_c_during_a_sweep_gives_the_menu_back_and_a_later_stop_ends_with_0) {
     TempFolder folder;
     Child c = start(folder.path(), In::pipe, Out::pipe);
     ASSERT_GT(c.pid, 0);
     // 32767 rows with a pause of 3.1 s every 24 rows: over an hour.
     ASSERT_TRUE(type(c, "R\n1 2 1000\nC\n2 0 1e-6\nM\nfsca\nlin\nfstp\n1\nnone\nN\n"));
-    const std::string rows = read_screen_until(c, " hz |", 3);
+    // The 23rd row is on the screen once the pause after it has begun: the
+    // Ctrl-C comes in that pause.
+    const std::string rows = read_screen_until(c, " hz |", 23);
     ASSERT_NE(rows.find("ANALYZE "), std::string::npos) << rows;
     ASSERT_EQ(::kill(c.pid, SIGINT), 0);
     const std::string after = read_screen_until(c, " ENTER >> ", 1);
     EXPECT_NE(after.find("sweep interrupted\nENTER ELEMENT TYPE"), std::string::npos) << after;
+    // The next sweep is not cut short by the Ctrl-C before it: all its 30
+    // rows, its pause after the 24th and its closing pause.
+    ASSERT_TRUE(type(c, "M\nfmax\n129\nnone\nN\n"));
+    std::string second = read_screen_until(c, "ANALYZE ", 1);
+    second += read_screen_until(c, "\n ENTER >> ", 1);
+    const std::string all_rows = second.substr(second.find("ANALYZE "));
+    EXPECT_EQ(count_of(all_rows, " hz |"), 30u) << all_rows;
+    EXPECT_EQ(all_rows.find("sweep interrupted"), std::string::npos) << all_rows;
     ASSERT_TRUE(type(c, "P\n"));
     const std::string end = read_all(c.from_screen);
     EXPECT_NE(end.find("exiting the program"), std::string::npos) << end;
