@@ -15,8 +15,13 @@ int main() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::error_code ec;
-    zest::Platform io{std::cin, std::cout, zest::stdout_is_terminal(), zest::sleep_ms,
-                      std::filesystem::current_path(ec), &std::cerr,  zest::watch_sigint,
-                      zest::sigint_seen};
+    zest::Platform io{.keyboard = std::cin,
+                      .screen = std::cout,
+                      .screen_is_terminal = zest::stdout_is_terminal(),
+                      .pause = zest::sleep_ms,
+                      .folder = std::filesystem::current_path(ec),
+                      .errors = &std::cerr,
+                      .watch_interrupts = zest::watch_sigint,
+                      .interrupted = zest::sigint_seen};
     return zest::run_zest(io);
 }
