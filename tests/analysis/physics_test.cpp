@@ -26,8 +26,6 @@
 namespace zest::testing {
 namespace {
 
-// 2*pi as the program takes it; the line angles below use it too, so that
-// the closed forms describe the same electrical length as the program.
 constexpr Real degrees = 180 / 3.14159265358979323846;
 
 using Complex = std::complex<Real>;

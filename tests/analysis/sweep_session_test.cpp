@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "support/session.h"
 #include "support/test_circuit.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -85,12 +85,6 @@ std::string default_strip(int line, std::complex<Real> h) {
         gmark = 'E';
     }
     return strip(6, line, {{gpos, gmark}, {static_cast<int>(std::trunc(p)), 'P'}});
-}
-
-std::string typed_real(Real v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
 }
 
 TEST(SweepSession, rc_lowpass_plot_before_and_after_view) {
@@ -305,7 +299,7 @@ TEST(SweepSession, eleven_section_ladder_is_down_3_db_at_its_corner) {
         const Real mid = std::sqrt(lo * hi);
         (std::abs(eleven_sections.gain(two_pi * mid)) > 1 / std::sqrt(2.0) ? lo : hi) = mid;
     }
-    const std::string f = typed_real(lo);
+    const std::string f = exact_text(lo);
     const auto r = run_session(eleven_sections.typed() + "M\ndisp\nprn\nfmin\n" + f + "\nfmax\n" +
                                f + "\nnone\nN\nP\n");
     ASSERT_EQ(r.state->settings.highnode, 12);
