@@ -19,7 +19,7 @@ struct Platform {
     bool screen_is_terminal = false;
     std::function<void(int)> pause = {}; // milliseconds
     std::filesystem::path folder = {};   // where files are opened
-    std::ostream* errors = nullptr; // where a failure goes when the screen cannot take it
+    std::ostream* errors = nullptr;      // where a failure goes when the screen cannot take it
     // Ctrl-C while a sweep runs. watch_interrupts(true) starts catching it
     // and forgets any earlier one; watch_interrupts(false) gives it back its
     // usual meaning. interrupted() tells whether one came while watching.
