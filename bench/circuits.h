@@ -1,31 +1,26 @@
-// The circuits that the benchmarks time. The ladders of 2 to 20 nodes are
-// stamped directly; the three circuits of the comparison with ngspice are
-// command files in bench/circuits, entered by playing them into the program
-// as a user's keys, so that the benchmarks time exactly the circuit that the
-// program builds from them.
+// The circuits that the benchmarks time. The RC ladders of 2 to 20 nodes are
+// stamped directly (support/test_circuit.h); the three circuits of the
+// comparison with ngspice are command files in bench/circuits, entered by
+// playing them into the program as a user's keys, so that the benchmarks
+// time exactly the circuit that the program builds from them.
 #pragma once
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
-#include "circuit/store.h"
-#include "ladder.h"
 #include "platform/platform.h"
-#include "shell/main_loop.h"
-#include "session/settings.h"
 #include "session/zest.h"
+#include "shell/main_loop.h"
+#include "support/screen_buffer.h"
+#include "support/test_circuit.h"
 
 namespace zest::bench {
 
-// A screen that takes everything and keeps nothing.
-class Discard : public std::streambuf {
-  protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
+using testing::RcLadder;
+using testing::ScreenBuffer;
+using testing::TestCircuit;
 
 // Plays the command file at `path` into the program (with pauses that return
 // at once and a screen that discards), then STOP, and keeps the circuit and
@@ -36,9 +31,9 @@ inline bool load_circuit(const std::string& path, TestCircuit& out) {
     if (!file) return false;
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::istringstream keyboard(text + "\nP\n");
-    Discard sink;
+    ScreenBuffer sink(ScreenBuffer::Keep::nothing, ScreenBuffer::Buffering::unbuffered);
     std::ostream screen(&sink);
-    Platform io{keyboard, screen, false, [](int) {}, {}, nullptr};
+    Platform io{.keyboard = keyboard, .screen = screen, .pause = [](int) {}};
     Zest z(io);
     if (run_zest(z) != 0) return false;
     out.settings = z.settings;

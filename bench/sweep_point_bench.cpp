@@ -13,18 +13,16 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
-#include "shell/analyze.h"
 #include "circuits.h"
 #include "count_allocations.h"
-#include "ladder.h"
 #include "platform/platform.h"
-#include "shell/main_loop.h"
 #include "session/zest.h"
+#include "shell/analyze.h"
+#include "shell/main_loop.h"
 
 namespace zest::bench {
 namespace {
@@ -69,11 +67,17 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
         lanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// An RC ladder of `nodes` nodes (2 to 20), 1 kohm in series and 1 nF to the
+// common node: the gain is taken from node 1 to the last node.
+TestCircuit ladder(int nodes) {
+    return RcLadder{nodes - 1, 1000, 1e-9}.stamped();
+}
+
 // The circuits by name: ladderN for N nodes, or a command file of
 // bench/circuits.
 bool make_circuit(const std::string& name, TestCircuit& c) {
     if (name.starts_with("ladder") && name != "ladder20") {
-        make_ladder(c, std::stoi(name.substr(6)));
+        c = ladder(std::stoi(name.substr(6)));
         return true;
     }
     return load_circuit(std::string(ZEST_BENCH_CIRCUITS) + "/" + name + ".cmd", c);
@@ -101,8 +105,7 @@ void register_points() {
 
 // Gain and phase from the cofactors, the last step of a point.
 void BM_gain_phase(benchmark::State& state) {
-    TestCircuit l;
-    make_ladder(l, 20);
+    TestCircuit l = ladder(20);
     SweepWork work{};
     const Cofactors k = sweep_point(l.circuit, nodes_of(l.settings), work, two_pi * 1000);
     const long before = allocation_count();
@@ -120,14 +123,13 @@ BENCHMARK(BM_gain_phase);
 // nothing; what is counted are the heading lines, once per sweep.
 void BM_sweep_with_plot_rows(benchmark::State& state) {
     constexpr int rows = 1000;
-    Discard sink;
+    ScreenBuffer sink(ScreenBuffer::Keep::nothing, ScreenBuffer::Buffering::unbuffered);
     std::ostream screen(&sink);
     std::istringstream keyboard;
-    Platform io{keyboard, screen, false, [](int) {}, {}, nullptr};
+    Platform io{.keyboard = keyboard, .screen = screen, .pause = [](int) {}};
     Zest z(io);
     set_defaults(z);
-    TestCircuit l;
-    make_ladder(l, 20);
+    TestCircuit l = ladder(20);
     z.circuit = l.circuit;
     z.settings.highnode = l.settings.highnode;
     z.settings.outnode = l.settings.outnode;

@@ -24,26 +24,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <iterator>
-#include <vector>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/sweep_point.h"
 #include "forms/format.h"
 #include "platform/platform.h"
 #include "session/input.h"
-#include "shell/main_loop.h"
 #include "session/zest.h"
 #include "shell/analyze.h"
+#include "shell/main_loop.h"
+#include "support/screen_buffer.h"
 
 namespace zest::fuzzing {
 
@@ -52,35 +52,6 @@ constexpr std::size_t max_screen_bytes = std::size_t{4} << 20;
 constexpr int max_long_pauses = 16;
 constexpr int long_pause_ms = 3000;
 constexpr const char* command_file = "a";
-
-// A screen that takes at most `limit` bytes and then refuses more; it keeps
-// the text only when asked to.
-class BoundedScreen : public std::streambuf {
-  public:
-    BoundedScreen(std::size_t limit, bool keep) : left_(limit), keep_(keep) {}
-    const std::string& text() const { return text_; }
-    bool full() const { return full_; }
-
-  protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        const std::size_t taken = std::min(left_, static_cast<std::size_t>(n));
-        if (keep_) text_.append(s, taken);
-        left_ -= taken;
-        if (taken < static_cast<std::size_t>(n)) full_ = true;
-        return static_cast<std::streamsize>(taken);
-    }
-
-  private:
-    std::size_t left_;
-    bool keep_;
-    std::string text_;
-    bool full_ = false;
-};
 
 struct Outcome {
     int status = -1;
@@ -116,31 +87,34 @@ inline Outcome play_keyboard(const std::string& keyboard_text, const std::filesy
                              bool keep_screen,
                              std::function<void(const Zest&, bool cut)> logging_ended = {}) {
     std::istringstream keyboard(keyboard_text);
-    BoundedScreen screen_buffer(max_screen_bytes, keep_screen);
+    // Unbuffered: the screen takes every write as it comes, so what it keeps
+    // is all the session wrote up to the bound.
+    using testing::ScreenBuffer;
+    ScreenBuffer screen_buffer(keep_screen ? ScreenBuffer::Keep::text : ScreenBuffer::Keep::nothing,
+                               ScreenBuffer::Buffering::unbuffered, max_screen_bytes);
     std::ostream screen(&screen_buffer);
     int long_pauses = 0;
     bool paused_out = false;
-    Platform io{keyboard,
-                screen,
-                false,
-                [&](int ms) {
-                    if (ms >= long_pause_ms && ++long_pauses > max_long_pauses) {
-                        paused_out = true;
-                        screen.setstate(std::ios::badbit);
-                    }
-                },
-                folder,
-                nullptr};
+    Platform io{.keyboard = keyboard,
+                .screen = screen,
+                .pause =
+                    [&](int ms) {
+                        if (ms >= long_pause_ms && ++long_pauses > max_long_pauses) {
+                            paused_out = true;
+                            screen.setstate(std::ios::badbit);
+                        }
+                    },
+                .folder = folder};
     Outcome outcome;
     outcome.state = std::make_unique<Zest>(io);
     if (logging_ended)
         outcome.state->logging_ended = [&](const Zest& z) {
-            logging_ended(z, paused_out || screen_buffer.full());
+            logging_ended(z, paused_out || screen_buffer.gone());
         };
     outcome.status = run_zest(*outcome.state);
     outcome.state->logging_ended = nullptr;
-    outcome.cut = paused_out || screen_buffer.full();
-    outcome.screen = screen_buffer.text();
+    outcome.cut = paused_out || screen_buffer.gone();
+    outcome.screen = screen_buffer.shown_text();
     return outcome;
 }
 

@@ -15,10 +15,15 @@ int main() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::error_code ec;
-    zest::Platform io{std::cin, std::cout, zest::stdout_is_terminal(), zest::sleep_ms,
-                      std::filesystem::current_path(ec), &std::cerr,  zest::watch_sigint,
-                      zest::sigint_seen};
-    io.keyboard_file = zest::identity_of_descriptor(0);
-    io.screen_file = zest::identity_of_descriptor(1);
+    zest::Platform io{.keyboard = std::cin,
+                      .screen = std::cout,
+                      .screen_is_terminal = zest::stdout_is_terminal(),
+                      .pause = zest::sleep_ms,
+                      .folder = std::filesystem::current_path(ec),
+                      .errors = &std::cerr,
+                      .watch_interrupts = zest::watch_sigint,
+                      .interrupted = zest::sigint_seen,
+                      .keyboard_file = zest::identity_of_descriptor(0),
+                      .screen_file = zest::identity_of_descriptor(1)};
     return zest::run_zest(io);
 }

@@ -1,7 +1,10 @@
 // The platform seam: everything the program does to the outside world goes
 // through this record. `main` fills it with the real console, a real sleep and
 // the current directory; a test fills it with string streams, a pause that
-// only records, and a temporary folder.
+// only records, and a temporary folder. It is filled by field name
+// (Platform{.keyboard = ..., .screen = ..., ...}); a field left out keeps its
+// default: not a terminal, no pause, the current directory, no error stream,
+// nothing ever interrupted.
 #pragma once
 
 #include <filesystem>
@@ -17,9 +20,9 @@ struct Platform {
     std::istream& keyboard;
     std::ostream& screen;
     bool screen_is_terminal = false;
-    std::function<void(int)> pause; // milliseconds
-    std::filesystem::path folder;   // where files are opened
-    std::ostream* errors = nullptr; // where a failure goes when the screen cannot take it
+    std::function<void(int)> pause = {}; // milliseconds
+    std::filesystem::path folder = {};   // where files are opened
+    std::ostream* errors = nullptr;      // where a failure goes when the screen cannot take it
     // Ctrl-C while a sweep runs. watch_interrupts(true) starts catching it
     // and forgets any earlier one; watch_interrupts(false) gives it back its
     // usual meaning. interrupted() tells whether one came while watching.

@@ -8,29 +8,13 @@
 #include <vector>
 
 #include "circuit/store.h"
-#include "session/settings.h"
+#include "support/test_circuit.h"
 
 namespace zest {
 namespace {
 
 using Complex = std::complex<long double>;
-
-
-struct Bench {
-    Settings settings;
-    Circuit circuit;
-
-    void resistor(NodeNumber a, NodeNumber b, Real ohms) {
-        stamp4(settings, 1 / ohms, a, b, a, b, circuit.gmat);
-    }
-    void capacitor(NodeNumber a, NodeNumber b, Real farads) {
-        stamp4(settings, farads, a, b, a, b, circuit.cmat);
-    }
-    void inductor(NodeNumber a, NodeNumber b, Real henries) {
-        stamp4(settings, 1 / henries, a, b, a, b, circuit.lmat);
-    }
-    int highnode() const { return settings.highnode; }
-};
+using testing::TestCircuit;
 
 struct Minor {
     MinorMatrix re{};
@@ -127,7 +111,7 @@ TEST(MinorBuild, strike_rule_moves_later_nodes_up) {
 }
 
 TEST(MinorBuild, single_node_pair_gives_a_one_by_one_minor) {
-    Bench b;
+    TestCircuit b;
     b.resistor(1, 2, 1000);
     b.capacitor(2, 0, 1e-6);
     ASSERT_EQ(b.highnode(), 2);
@@ -146,7 +130,7 @@ TEST(MinorBuild, single_node_pair_gives_a_one_by_one_minor) {
 // --- form_admittance -----------------------------------------------------
 
 TEST(MinorFormAdmittance, skipping_zero_inductance_is_bit_identical) {
-    Bench b;
+    TestCircuit b;
     b.resistor(1, 2, 470);
     b.capacitor(2, 3, 2.2e-9);
     b.inductor(3, 0, 1e-3);
@@ -316,7 +300,7 @@ TEST(DeterminantOfMinor, unused_nodes_give_singular_columns_and_zero) {
         {"nodes 2 and 3 unused", 3, 2},
     };
     for (const Case& k : cases) {
-        Bench b;
+        TestCircuit b;
         const auto top = static_cast<NodeNumber>(k.unused_last + 1);
         b.resistor(1, top, 1000);
         b.capacitor(top, 0, 1e-9);
@@ -333,7 +317,7 @@ TEST(DeterminantOfMinor, unused_nodes_give_singular_columns_and_zero) {
 }
 
 TEST(DeterminantOfMinor, zero_last_column_gives_zero_without_a_warning) {
-    Bench b;
+    TestCircuit b;
     b.resistor(1, 2, 1000);
     b.capacitor(2, 0, 1e-9);
     raise_highnode(b.settings, 3, 3); // node 3 named but holding nothing
@@ -349,7 +333,7 @@ TEST(DeterminantOfMinor, zero_last_column_gives_zero_without_a_warning) {
 }
 
 TEST(DeterminantOfMinor, purely_real_circuit_stays_real) {
-    Bench b;
+    TestCircuit b;
     b.resistor(1, 2, 1000);
     b.resistor(2, 3, 2200);
     b.resistor(3, 0, 470);
@@ -373,7 +357,7 @@ TEST(DeterminantOfMinor, purely_real_circuit_stays_real) {
 }
 
 TEST(DeterminantOfMinor, circuit_cofactors_match_expansion) {
-    Bench b;
+    TestCircuit b;
     b.resistor(1, 2, 1000);
     b.capacitor(2, 0, 10e-9);
     b.inductor(2, 3, 1e-3);

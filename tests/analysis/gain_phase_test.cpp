@@ -7,9 +7,8 @@
 #include <complex>
 #include <cstdint>
 
-#include "analysis/determinant.h"
-#include "circuit/store.h"
-#include "session/settings.h"
+#include "analysis/sweep_point.h"
+#include "support/test_circuit.h"
 
 namespace zest {
 namespace {
@@ -131,64 +130,22 @@ TEST(GainPhase, phase_is_the_angle_of_the_ratio_in_every_quadrant) {
 
 // An 11-section RC ladder, 100 kohm in series and 1 nF to the common node
 // after each, from node 1 to node 12. Its cofactors are near 1e-55.
-struct Ladder {
-    Settings settings;
-    Circuit circuit;
-    Ladder() {
-        for (int k = 1; k <= 11; ++k) {
-            const auto a = static_cast<NodeNumber>(k);
-            const auto b = static_cast<NodeNumber>(k + 1);
-            stamp4(settings, 1 / 100e3, a, b, a, b, circuit.gmat);
-            stamp4(settings, 1e-9, b, 0, b, 0, circuit.cmat);
-        }
-    }
-};
-
-struct Cofactors {
-    Real nr, ni, dr, di;
-};
-
-Cofactors cofactors_of(const Circuit& c, int highnode, NodeNumber in, NodeNumber out, Real omega) {
-    NodeAdmittance y{};
-    MinorMatrix re{};
-    MinorMatrix im{};
-    Cofactors k{};
-    form_admittance(c, highnode, omega, y);
-    build_minor(y, highnode, re, im, in, out);
-    determinant(re, im, highnode - 1, k.nr, k.ni);
-    if ((in + out) % 2 != 0) {
-        k.nr = -k.nr;
-        k.ni = -k.ni;
-    }
-    build_minor(y, highnode, re, im, in, in);
-    determinant(re, im, highnode - 1, k.dr, k.di);
-    return k;
-}
-
-// V(12)/V(1) of the ladder worked back from the far end.
-std::complex<Real> ladder_gain(Real omega) {
-    const std::complex<Real> yc(0, omega * 1e-9);
-    std::complex<Real> v = 1; // node 12
-    std::complex<Real> i = 0; // current in the series resistor towards node k+1
-    for (int k = 11; k >= 1; --k) {
-        i += yc * v;
-        v += i * 100e3;
-    }
-    return 1.0 / v;
-}
+const testing::RcLadder eleven_sections{11, 100e3, 1e-9};
 
 TEST(GainPhase, eleven_section_ladder_has_its_true_gain) {
-    Ladder l;
+    testing::TestCircuit l = eleven_sections.stamped();
     ASSERT_EQ(l.settings.highnode, 12);
+    const PointNodes nodes{12, 1, 12};
+    SweepWork work{};
     for (Real f : {1.0, 10.0, 100.0, 1000.0}) {
         const Real omega = two_pi * f;
-        const Cofactors k = cofactors_of(l.circuit, 12, 1, 12, omega);
-        const std::complex<Real> expected = ladder_gain(omega);
+        const Cofactors k = sweep_point(l.circuit, nodes, work, omega);
+        const std::complex<Real> expected = eleven_sections.gain(omega);
         const GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);
         EXPECT_NEAR(g.gain, std::abs(expected), 1e-9 * std::abs(expected)) << f;
         EXPECT_NEAR(g.phase, std::arg(expected) * 57.29577951308232, 1e-6) << f;
     }
-    const Cofactors low = cofactors_of(l.circuit, 12, 1, 12, two_pi * 1);
+    const Cofactors low = sweep_point(l.circuit, nodes, work, two_pi * 1);
     EXPECT_LT(std::hypot(low.dr, low.di), 1e-40);
     EXPECT_NEAR(gain_phase_of(low.nr, low.ni, low.dr, low.di).gain, 1, 1e-3);
     EXPECT_LT(plain_rule(low.nr, low.ni, low.dr, low.di).gain, 1e-20);

@@ -22,13 +22,10 @@
 #include "analysis/gain_phase.h"
 #include "analysis/sweep_point.h"
 #include "support/session.h"
-#include "shell/analyze.h"
 
 namespace zest::testing {
 namespace {
 
-// 2*pi as the program takes it; the line angles below use it too, so that
-// the closed forms describe the same electrical length as the program.
 constexpr Real degrees = 180 / 3.14159265358979323846;
 
 using Complex = std::complex<Real>;
@@ -43,11 +40,9 @@ std::unique_ptr<Zest> build(const std::string& entries) {
 // Gain and phase from node `in` to node `out` at f, by the steps of one
 // sweep point: tmat when lines exist, the two cofactors, their ratio.
 GainPhase response(Zest& z, Real f, NodeNumber in, NodeNumber out) {
-    Settings s = z.settings;
-    s.innode = in;
-    s.outnode = out;
+    const PointNodes nodes{z.settings.highnode, in, out};
     auto work = std::make_unique<SweepWork>();
-    const Cofactors k = sweep_point(z.circuit, nodes_of(s), *work, two_pi * f);
+    const Cofactors k = sweep_point(z.circuit, nodes, *work, two_pi * f);
     EXPECT_EQ(k.singular, 0) << "singular column";
     return gain_phase_of(k.nr, k.ni, k.dr, k.di);
 }
@@ -212,21 +207,6 @@ TEST(Physics, shorted_stub_passes_and_open_stub_notches_its_quarter_wave) {
     // open stub almost a short (Y0 x 1e6).
     EXPECT_NEAR(response(*shorted, 1e6, 1, 2).gain, 1.0, 1e-9);
     EXPECT_NEAR(response(*open, 1e6, 1, 2).gain, 1e-6, 1e-9);
-}
-
-// The rows of the first analysis of a session: the lines after the table
-// heading up to the next menu.
-std::vector<std::string> table_rows(const std::string& screen, std::size_t from = 0) {
-    const std::string heading =
-        "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD\n";
-    const auto at = screen.find(heading, from);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no table";
-        return {};
-    }
-    const auto start = at + heading.size();
-    const auto end = screen.find("ENTER ELEMENT TYPE", start);
-    return screen_lines(screen.substr(start, end - start));
 }
 
 const std::string lin_sweep_to_1_9_mhz =

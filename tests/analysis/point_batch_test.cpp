@@ -20,7 +20,7 @@
 #include "analysis/sweep_point.h"
 #include "circuit/store.h"
 #include "session/settings.h"
-#include "shell/analyze.h"
+#include "support/test_circuit.h"
 
 namespace zest {
 namespace {
@@ -194,13 +194,13 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
         SweepWork work{};
         std::vector<Cofactors> expected;
         for (int l = 0; l < planned.count; ++l)
-            expected.push_back(
-                sweep_point(alone, nodes_of(r.settings), work, planned.omega[static_cast<std::size_t>(l)]));
+            expected.push_back(sweep_point(alone, testing::point_nodes(r.settings), work,
+                                           planned.omega[static_cast<std::size_t>(l)]));
 
         for (const InstructionSet set : sets) {
             Circuit batched = r.circuit;
             PointBatch b = planned;
-            sweep_points(set, batched, nodes_of(r.settings), work, b);
+            sweep_points(set, batched, testing::point_nodes(r.settings), work, b);
             for (int l = 0; l < b.count; ++l) {
                 const Cofactors& want = expected[static_cast<std::size_t>(l)];
                 const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
@@ -255,10 +255,11 @@ TEST(PointBatch, a_susceptance_that_underflows_keeps_the_sign_of_its_zero) {
         b.count = max_lanes;
         for (int l = 0; l < max_lanes; ++l)
             b.omega[static_cast<std::size_t>(l)] = l % 2 == 0 ? 1e-3 : 1e3;
-        sweep_points(set, c, nodes_of(s), work, b);
+        sweep_points(set, c, testing::point_nodes(s), work, b);
         for (int l = 0; l < b.count; ++l) {
             const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
-            const Cofactors alone = sweep_point(c, nodes_of(s), work, b.omega[static_cast<std::size_t>(l)]);
+            const Cofactors alone =
+                sweep_point(c, testing::point_nodes(s), work, b.omega[static_cast<std::size_t>(l)]);
             EXPECT_TRUE(same(k.di, alone.di) && same(k.dr, alone.dr))
                 << name_of(set) << " lane " << l << ": " << bits(k.di) << " " << bits(alone.di);
         }

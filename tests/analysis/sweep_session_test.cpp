@@ -4,13 +4,14 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/main_loop.h"
 #include "support/session.h"
+#include "support/test_circuit.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -84,12 +85,6 @@ std::string default_strip(int line, std::complex<Real> h) {
         gmark = 'E';
     }
     return strip(6, line, {{gpos, gmark}, {static_cast<int>(std::trunc(p)), 'P'}});
-}
-
-std::string typed_real(Real v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
 }
 
 TEST(SweepSession, rc_lowpass_plot_before_and_after_view) {
@@ -239,9 +234,10 @@ std::vector<PauseAt> pauses_with_rows(const std::string& keyboard, std::size_t h
     std::istringstream kbd(keyboard);
     std::ostringstream screen;
     std::vector<std::pair<int, std::size_t>> at;
-    Platform io{kbd,           screen,
-                false,         [&](int ms) { at.emplace_back(ms, screen.str().size()); },
-                folder.path(), nullptr};
+    Platform io{.keyboard = kbd,
+                .screen = screen,
+                .pause = [&](int ms) { at.emplace_back(ms, screen.str().size()); },
+                .folder = folder.path()};
     EXPECT_EQ(run_zest(io), 0);
     const std::string text = screen.str();
     const auto start = text.find("ANALYZE \n");
@@ -293,26 +289,7 @@ TEST(SweepSession, row_count_ends_at_32767) {
 }
 
 // 100 kohm in series, 1 nF to common after each, node 1 to node 12.
-std::string ladder_entries() {
-    std::string typed;
-    for (int k = 1; k <= 11; ++k) {
-        typed += "R\n" + std::to_string(k) + " " + std::to_string(k + 1) + " 1e5\n";
-        typed += "C\n" + std::to_string(k + 1) + " 0 1e-9\n";
-    }
-    return typed;
-}
-
-// V(12)/V(1) of the ladder, worked back from the far end.
-std::complex<Real> ladder_gain(Real f) {
-    const std::complex<Real> yc(0, two_pi * f * 1e-9);
-    std::complex<Real> v = 1;
-    std::complex<Real> i = 0;
-    for (int k = 0; k < 11; ++k) {
-        i += yc * v;
-        v += i * 1e5;
-    }
-    return 1.0 / v;
-}
+const RcLadder eleven_sections{11, 1e5, 1e-9};
 
 TEST(SweepSession, eleven_section_ladder_is_down_3_db_at_its_corner) {
     // The corner by bisection on the closed form: the gain falls with f.
@@ -320,17 +297,18 @@ TEST(SweepSession, eleven_section_ladder_is_down_3_db_at_its_corner) {
     Real hi = 1e4;
     for (int k = 0; k < 200; ++k) {
         const Real mid = std::sqrt(lo * hi);
-        (std::abs(ladder_gain(mid)) > 1 / std::sqrt(2.0) ? lo : hi) = mid;
+        (std::abs(eleven_sections.gain(two_pi * mid)) > 1 / std::sqrt(2.0) ? lo : hi) = mid;
     }
-    const std::string f = typed_real(lo);
-    const auto r = run_session(ladder_entries() + "M\ndisp\nprn\nfmin\n" + f + "\nfmax\n" + f +
-                               "\nnone\nN\nP\n");
+    const std::string f = exact_text(lo);
+    const auto r = run_session(eleven_sections.typed() + "M\ndisp\nprn\nfmin\n" + f + "\nfmax\n" +
+                               f + "\nnone\nN\nP\n");
     ASSERT_EQ(r.state->settings.highnode, 12);
     const auto out = analysis_output(r.screen);
     ASSERT_EQ(out.size(), 2u);
     const Real gain = std::stod(out[1].substr(16, 14));
     EXPECT_NEAR(gain, 0.70710678, 1e-7);
-    EXPECT_NEAR(gain, std::abs(ladder_gain(std::stod(out[1].substr(0, 14)))), 1e-6);
+    EXPECT_NEAR(gain, std::abs(eleven_sections.gain(two_pi * std::stod(out[1].substr(0, 14)))),
+                1e-6);
 }
 
 TEST(SweepSession, phase_of_an_imaginary_numerator_over_a_negative_real_part) {

@@ -17,7 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../../fuzz/fuzz_session.h"
+#include "shell/main_loop.h"
+#include "support/screen_buffer.h"
 #include "support/file_size_limit.h"
 #include "support/session.h"
 #include "support/text.h"
@@ -210,9 +211,11 @@ TEST(FileFaults, screen_that_fails_mid_sweep_ends_with_101_and_keeps_the_rows_wr
 
     // The same session on a screen that fails inside the sixth row.
     std::istringstream keyboard(typed);
-    fuzzing::BoundedScreen buffer(fifth_row_end + 20, true);
+    ScreenBuffer buffer(ScreenBuffer::Keep::text, ScreenBuffer::Buffering::unbuffered,
+                        fifth_row_end + 20);
     std::ostream screen(&buffer);
-    Platform io{keyboard, screen, false, [](int) {}, folder->path(), nullptr};
+    Platform io{
+        .keyboard = keyboard, .screen = screen, .pause = [](int) {}, .folder = folder->path()};
     Zest z(io);
     EXPECT_EQ(run_zest(z), 101);
     EXPECT_FALSE(z.printfile.is_open());

@@ -54,16 +54,10 @@ std::string keys_of(const Case& c) {
     return k.str();
 }
 
-// The rows of the print table: frequency, gain, dB, phase, ...
-std::vector<std::vector<std::string>> table_rows(const std::string& screen) {
+// The fields of each row of the print table: frequency, gain, dB, phase, ...
+std::vector<std::vector<std::string>> table_fields(const std::string& screen) {
     std::vector<std::vector<std::string>> rows;
-    const auto at = screen.find("ANALYZE \n");
-    if (at == std::string::npos) return rows;
-    std::istringstream lines(screen.substr(at));
-    std::string line;
-    std::getline(lines, line); // ANALYZE
-    std::getline(lines, line); // heading
-    while (std::getline(lines, line) && !line.starts_with("ENTER ELEMENT")) {
+    for (const std::string& line : testing::table_rows(screen)) {
         std::istringstream fields(line);
         std::vector<std::string> row;
         for (std::string f; fields >> f;) row.push_back(f);
@@ -87,7 +81,7 @@ TEST_P(Circuits, gain_and_phase_agree_with_ngspice_at_every_point) {
     // table shows them rounded.
     const auto frequencies = sweep_frequencies(s);
     const auto ours = zest_points(*r.state, frequencies);
-    const auto rows = table_rows(r.screen);
+    const auto rows = table_fields(r.screen);
     ASSERT_EQ(rows.size(), ours.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i].size(), 6u) << i;

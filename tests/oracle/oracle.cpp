@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,17 +27,13 @@ namespace zest::oracle {
 
 namespace {
 
+using testing::exact_text;
 using testing::read_file;
 
-// The sweep's own 2 pi, so that the points are the sweep's points bit for bit.
+// The sweep's own end tolerance and floor of a line's cosine and sine, so
+// that the points are the sweep's points bit for bit.
 constexpr Real sweep_end_tolerance = 1e-9;
 constexpr Real trig_floor = 1e-6;
-
-std::string number(Real x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", x);
-    return text;
-}
 
 struct Counts {
     std::size_t nodes;
@@ -167,7 +162,7 @@ std::string typed_entries(const Netlist& elements) {
         keys += '\n';
         std::string line;
         for (const int n : e.nodes) line += ' ' + std::to_string(n);
-        for (const Real v : e.values) line += ' ' + number(v);
+        for (const Real v : e.values) line += ' ' + exact_text(v);
         keys += line;
         keys += '\n';
     }
@@ -284,39 +279,40 @@ std::string spice_netlist(const Netlist& elements, int innode, int outnode,
         case 'R':
         case 'C':
         case 'L':
-            n << e.kind << id << ' ' << p[0] << ' ' << p[1] << ' ' << number(v[0]) << '\n';
+            n << e.kind << id << ' ' << p[0] << ' ' << p[1] << ' ' << exact_text(v[0]) << '\n';
             break;
         case 'T': {
             // Coupled windings: dots on the first node of each; secondary n^2 Lp.
             const Real lp = v[0], turns = v[1], coupling = v[2];
-            n << "lp" << id << ' ' << p[0] << ' ' << p[1] << ' ' << number(lp) << '\n';
-            n << "ls" << id << ' ' << p[2] << ' ' << p[3] << ' ' << number(turns * turns * lp)
+            n << "lp" << id << ' ' << p[0] << ' ' << p[1] << ' ' << exact_text(lp) << '\n';
+            n << "ls" << id << ' ' << p[2] << ' ' << p[3] << ' ' << exact_text(turns * turns * lp)
               << '\n';
-            n << "k" << id << " lp" << id << " ls" << id << ' ' << number(coupling) << '\n';
+            n << "k" << id << " lp" << id << " ls" << id << ' ' << exact_text(coupling) << '\n';
             break;
         }
         case 'A': {
             // Norton output: r_out, a current gain/r_out * v(i+, i-) into o+,
             // and the capacitance that puts the pole at break_freq.
             const Real gain = v[0], r_out = v[1], brk = v[2];
-            n << "r" << id << ' ' << p[2] << ' ' << p[3] << ' ' << number(r_out) << '\n';
+            n << "r" << id << ' ' << p[2] << ' ' << p[3] << ' ' << exact_text(r_out) << '\n';
             n << "g" << id << ' ' << p[3] << ' ' << p[2] << ' ' << p[0] << ' ' << p[1] << ' '
-              << number(gain / r_out) << '\n';
+              << exact_text(gain / r_out) << '\n';
             n << "c" << id << ' ' << p[2] << ' ' << p[3] << ' '
-              << number(1 / (2 * std::numbers::pi * r_out * brk)) << '\n';
+              << exact_text(1 / (2 * std::numbers::pi * r_out * brk)) << '\n';
             break;
         }
         case 'Q': {
             // Base-emitter (beta + 1) r_e; collector current beta/((beta + 1) r_e) v(b, e).
             const Real beta = v[0], r_e = v[1];
-            n << "r" << id << ' ' << p[0] << ' ' << p[1] << ' ' << number((beta + 1) * r_e) << '\n';
+            n << "r" << id << ' ' << p[0] << ' ' << p[1] << ' ' << exact_text((beta + 1) * r_e)
+              << '\n';
             n << "g" << id << ' ' << p[2] << ' ' << p[1] << ' ' << p[0] << ' ' << p[1] << ' '
-              << number(beta / ((beta + 1) * r_e)) << '\n';
+              << exact_text(beta / ((beta + 1) * r_e)) << '\n';
             break;
         }
         case 'J':
             n << "g" << id << ' ' << p[2] << ' ' << p[1] << ' ' << p[0] << ' ' << p[1] << ' '
-              << number(v[0]) << '\n';
+              << exact_text(v[0]) << '\n';
             break;
         case 'X':
         case 'S':
@@ -328,7 +324,7 @@ std::string spice_netlist(const Netlist& elements, int innode, int outnode,
             const std::string far_shld =
                 e.kind == 'X' ? std::to_string(p[3]) : std::to_string(p[1]);
             n << "t" << id << ' ' << p[0] << ' ' << p[1] << ' ' << far_sig << ' ' << far_shld
-              << " z0=" << number(v[0]) << " td=" << number(1 / (4 * v[1])) << '\n';
+              << " z0=" << exact_text(v[0]) << " td=" << exact_text(1 / (4 * v[1])) << '\n';
             break;
         }
         default:
@@ -341,7 +337,7 @@ std::string spice_netlist(const Netlist& elements, int innode, int outnode,
     n << "option numdgt=16\n";
     n << "set appendwrite\n";
     for (const Real f : frequencies) {
-        n << "ac lin 1 " << number(f) << ' ' << number(f) << '\n';
+        n << "ac lin 1 " << exact_text(f) << ' ' << exact_text(f) << '\n';
         n << "wrdata " << data_file << " v(" << outnode << ") v(" << innode << ")\n";
     }
     n << "quit 0\n";

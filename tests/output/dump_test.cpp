@@ -10,17 +10,17 @@
 
 #include "circuit/store.h"
 #include "platform/platform.h"
-#include "shell/main_loop.h"
 #include "session/settings.h"
 #include "session/zest.h"
+#include "shell/main_loop.h"
 #include "support/line_record.h"
-#include "support/output_bench.h"
 #include "support/session.h"
+#include "support/string_screen_state.h"
 
 namespace {
 
 using zest::testing::line_record;
-using zest::testing::OutputBench;
+using zest::testing::StringScreenState;
 
 const std::string matrix_heading = " row   col    1/resistance     capacitance    1/inductance";
 const std::string line_heading =
@@ -28,7 +28,7 @@ const std::string line_heading =
 const std::string zeros = "   0.0000000E+00   0.0000000E+00   0.0000000E+00";
 
 TEST(DumpCircuit, empty_circuit_after_a_restart) {
-    OutputBench b;
+    StringScreenState b;
     zest::clear_store(b.z.circuit, b.z.settings);
     zest::dump_circuit(b.z);
     EXPECT_EQ(b.screen.str(), "DUMP     highnode  =  1\n"
@@ -138,10 +138,10 @@ DumpSession run_dump(const std::string& typed) {
     std::istringstream kbd(typed);
     std::ostringstream screen;
     DumpSession d;
-    zest::Platform io{
-        kbd,           screen,
-        false,         [&](int ms) { d.pauses.emplace_back(ms, screen.str().size()); },
-        folder.path(), nullptr};
+    zest::Platform io{.keyboard = kbd,
+                      .screen = screen,
+                      .pause = [&](int ms) { d.pauses.emplace_back(ms, screen.str().size()); },
+                      .folder = folder.path()};
     zest::Zest z(io);
     EXPECT_EQ(zest::run_zest(z), 0);
     d.circuit = z.circuit;

@@ -13,16 +13,16 @@
 #include "output/decibels.h"
 #include "session/settings.h"
 #include "session/zest.h"
-#include "support/output_bench.h"
 #include "support/session.h"
+#include "support/string_screen_state.h"
 #include "support/text.h"
 
 namespace {
 
 using zest::Real;
 
-using zest::testing::OutputBench;
 using zest::testing::read_file;
+using zest::testing::StringScreenState;
 using zest::testing::TempFolder;
 
 zest::Settings default_settings() {
@@ -221,7 +221,7 @@ TEST(PlotChart, frequency_prefix) {
 }
 
 TEST(PlotChart, header_and_rows_go_to_the_open_plotfile_as_well) {
-    OutputBench b;
+    StringScreenState b;
     const TempFolder folder;
     ASSERT_TRUE(b.z.plotfile.create(folder.path(), "chart.plt"));
     zest::plot_header(b.z);
@@ -244,7 +244,7 @@ TEST(PlotChart, header_and_rows_go_to_the_open_plotfile_as_well) {
 }
 
 TEST(PlotChart, closed_plotfile_means_screen_only) {
-    OutputBench b;
+    StringScreenState b;
     const TempFolder folder;
     b.io.folder = folder.path();
     zest::plot_header(b.z);

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "session/zest.h"
-#include "support/output_bench.h"
 #include "support/session.h"
+#include "support/string_screen_state.h"
 #include "support/text.h"
 
 namespace {
 
-using zest::testing::OutputBench;
 using zest::testing::read_file;
+using zest::testing::StringScreenState;
 using zest::testing::TempFolder;
 
 TEST(PrintTable, headings_for_screen_and_printfile) {
@@ -51,7 +51,7 @@ TEST(PrintTable, rows) {
 }
 
 TEST(PrintTable, zero_gain_row_is_followed_by_a_row_on_its_own_line) {
-    OutputBench b;
+    StringScreenState b;
     zest::print_line(b.z, 0, 0, 100);
     zest::print_line(b.z, 1, 0, 100);
     EXPECT_EQ(b.screen.str(),
@@ -60,7 +60,7 @@ TEST(PrintTable, zero_gain_row_is_followed_by_a_row_on_its_own_line) {
 }
 
 TEST(PrintTable, screen_only_while_printfile_is_closed) {
-    OutputBench b;
+    StringScreenState b;
     const TempFolder folder;
     b.io.folder = folder.path();
     zest::print_header(b.z);
@@ -72,7 +72,7 @@ TEST(PrintTable, screen_only_while_printfile_is_closed) {
 }
 
 TEST(PrintTable, open_printfile_gets_its_own_heading_and_the_same_rows) {
-    OutputBench b;
+    StringScreenState b;
     const TempFolder folder;
     ASSERT_TRUE(b.z.printfile.create(folder.path(), "table.prn"));
     zest::print_header(b.z);

@@ -11,13 +11,13 @@
 #include "platform/platform.h"
 #include "session/settings.h"
 #include "session/zest.h"
-#include "support/output_bench.h"
+#include "support/string_screen_state.h"
 
 namespace {
 
 using zest::Real;
 
-using zest::testing::OutputBench;
+using zest::testing::StringScreenState;
 
 const char* const start_screen = "THESE ARE THE CURRENT DEFAULT VALUES FOR THE OUTPUT\n"
                                  "TO CHANGE ANY VALUE, ENTER THE HIGHLIGHTED PORTION\n"
@@ -40,13 +40,13 @@ std::vector<std::string> tail(const zest::Settings& s) {
 }
 
 TEST(ViewDefaults, start_screen_exactly) {
-    OutputBench b;
+    StringScreenState b;
     zest::view_defaults(b.z);
     EXPECT_EQ(b.screen.str(), start_screen);
 }
 
 TEST(ViewDefaults, clears_a_terminal_first) {
-    OutputBench b;
+    StringScreenState b;
     b.io.screen_is_terminal = true;
     zest::view_defaults(b.z);
     EXPECT_EQ(b.screen.str(), std::string("\x1b[2J\x1b[H") + start_screen);
@@ -153,13 +153,13 @@ TEST(ViewDefaults, drawing_derives_fdel_from_fstp) {
         {false, 0.5, 0.5},
     };
     for (const Case& c : cases) {
-        OutputBench b;
+        StringScreenState b;
         b.z.settings.fsca = c.log;
         b.z.settings.fstp = c.fstp;
         zest::view_defaults(b.z);
         EXPECT_DOUBLE_EQ(b.z.settings.fdel, c.fdel) << c.fstp;
     }
-    OutputBench b;
+    StringScreenState b;
     zest::view_defaults(b.z);
     EXPECT_NEAR(b.z.settings.fdel, 2.154434690, 1e-9);
 }

@@ -40,7 +40,7 @@ TEST(ScreenFlush, screen_gone_before_stop_ends_with_101_and_says_so) {
     const auto r = run_session_losing_screen("P\n", stop_at + 10);
     EXPECT_EQ(r.status, 101);
     EXPECT_EQ(r.errors, "cannot write to the screen (code 101)\n");
-    EXPECT_EQ(r.screen_stream->str(), whole.screen.substr(0, stop_at + 10));
+    EXPECT_EQ(r.screen_buffer->shown_text(), whole.screen.substr(0, stop_at + 10));
 }
 
 } // namespace

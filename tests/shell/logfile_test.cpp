@@ -179,9 +179,12 @@ SessionResult run_with_console_files(const std::string& typed) {
     std::ofstream(folder->path() / "scr.txt") << "shown";
     std::istringstream keyboard(typed);
     std::ostringstream screen;
-    Platform io{keyboard, screen, false, [](int) {}, folder->path(), nullptr};
-    io.keyboard_file = identity_of(folder->path(), "kbd.txt");
-    io.screen_file = identity_of(folder->path(), "scr.txt");
+    Platform io{.keyboard = keyboard,
+                .screen = screen,
+                .pause = [](int) {},
+                .folder = folder->path(),
+                .keyboard_file = identity_of(folder->path(), "kbd.txt"),
+                .screen_file = identity_of(folder->path(), "scr.txt")};
     SessionResult r;
     Zest z(io);
     r.status = run_zest(z);

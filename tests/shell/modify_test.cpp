@@ -344,14 +344,6 @@ TEST(ModifyDialogue, command_file_running_out_drops_the_parameter_being_read) {
     EXPECT_EQ(r.state->settings.fmax, 100000);
 }
 
-// The rows an analysis wrote, between the heading and the menu after it.
-std::vector<std::string> table_rows(const std::string& screen) {
-    const auto at = screen.find("PERIOD\n");
-    const auto end = screen.find("ENTER ELEMENT TYPE", at);
-    if (at == std::string::npos || end == std::string::npos) return {};
-    return screen_lines(screen.substr(at + 7, end - at - 7));
-}
-
 TEST(ModifyDialogue, logged_session_replays_to_the_same_rows) {
     // A linear sweep of 250 Hz steps: the replay has to derive the step from
     // the replayed fstp and fsca, as the keyboard session did when it drew

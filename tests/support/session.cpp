@@ -39,26 +39,29 @@ SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
     SessionResult r;
     r.folder = std::move(folder);
     r.keyboard = std::make_unique<std::istringstream>(std::string(keyboard));
-    r.screen_stream = std::make_unique<std::ostringstream>();
-    r.screen_buffer = std::make_unique<BufferedScreen>(*r.screen_stream, screen_room);
+    r.screen_buffer = std::make_unique<ScreenBuffer>(
+        ScreenBuffer::Keep::text, ScreenBuffer::Buffering::buffered, screen_room);
     r.program_screen = std::make_unique<std::ostream>(r.screen_buffer.get());
     r.errors_stream = std::make_unique<std::ostringstream>();
     auto* pauses = &r.pauses;
     auto* at_pauses = &r.screen_at_pauses;
-    const BufferedScreen* buffer = r.screen_buffer.get();
+    const ScreenBuffer* buffer = r.screen_buffer.get();
     const auto pause = [pauses, at_pauses, buffer](int ms) {
         pauses->push_back(ms);
         at_pauses->push_back({buffer->shown() + buffer->waiting().size(), buffer->shown()});
     };
-    r.platform = std::make_unique<Platform>(Platform{*r.keyboard, *r.program_screen, false, pause,
-                                                     r.folder->path(), r.errors_stream.get()});
+    r.platform = std::make_unique<Platform>(Platform{.keyboard = *r.keyboard,
+                                                     .screen = *r.program_screen,
+                                                     .pause = pause,
+                                                     .folder = r.folder->path(),
+                                                     .errors = r.errors_stream.get()});
     if (interrupt) {
         r.platform->watch_interrupts = [](bool) {};
         r.platform->interrupted = [pauses, interrupt] { return interrupt(*pauses); };
     }
     r.state = std::make_unique<Zest>(*r.platform);
     r.status = run_zest(*r.state);
-    r.screen = r.screen_stream->str() + std::string(r.screen_buffer->waiting());
+    r.screen = r.screen_buffer->shown_text() + std::string(r.screen_buffer->waiting());
     r.errors = r.errors_stream->str();
     return r;
 }
@@ -66,7 +69,7 @@ SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
 
 SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
                              InterruptHook interrupt) {
-    return run(std::move(folder), keyboard, std::string::npos, std::move(interrupt));
+    return run(std::move(folder), keyboard, ScreenBuffer::unlimited, std::move(interrupt));
 }
 
 SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t screen_room) {
@@ -99,6 +102,16 @@ std::vector<std::string> split(const std::string& text, std::string_view end) {
 
 std::vector<std::string> screen_lines(const std::string& text) { return split(text, "\n"); }
 std::vector<std::string> file_lines(const std::string& text) { return split(text, "\r\n"); }
+
+std::vector<std::string> table_rows(const std::string& screen, std::size_t from) {
+    const std::string_view heading =
+        "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD\n";
+    const auto at = screen.find(heading, from);
+    if (at == std::string::npos) return {};
+    const auto start = at + heading.size();
+    const auto end = screen.find("ENTER ELEMENT TYPE", start);
+    return screen_lines(screen.substr(start, end == std::string::npos ? end : end - start));
+}
 
 std::string crlf(std::initializer_list<std::string_view> lines) {
     std::string text;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "session/zest.h"
-#include "support/buffered_screen.h"
+#include "support/screen_buffer.h"
 
 namespace zest::testing {
 
@@ -46,9 +46,8 @@ struct SessionResult {
     std::string errors; // what went to the error stream
     std::shared_ptr<TempFolder> folder;
     std::unique_ptr<std::istringstream> keyboard;
-    std::unique_ptr<std::ostringstream> screen_stream; // what reached the screen
-    std::unique_ptr<BufferedScreen> screen_buffer;      // the program's buffer in front of it
-    std::unique_ptr<std::ostream> program_screen;       // what the program writes to
+    std::unique_ptr<ScreenBuffer> screen_buffer;  // the program's buffer and the screen behind it
+    std::unique_ptr<std::ostream> program_screen; // what the program writes to
     std::unique_ptr<std::ostringstream> errors_stream;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Zest> state; // what the session left
@@ -79,6 +78,11 @@ SessionResult run_session_losing_screen(std::string_view keyboard, std::size_t s
 // Lines of a text split at "\n" (screen) or "\r\n" (files).
 std::vector<std::string> screen_lines(const std::string& text);
 std::vector<std::string> file_lines(const std::string& text);
+
+// The rows of the first print table on the screen at or after `from`: the
+// lines after its heading up to the menu that follows; none when there is no
+// table there.
+std::vector<std::string> table_rows(const std::string& screen, std::size_t from = 0);
 
 // Text lines joined with CR LF after each, as the program writes files.
 std::string crlf(std::initializer_list<std::string_view> lines);

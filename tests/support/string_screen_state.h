@@ -11,12 +11,13 @@
 
 namespace zest::testing {
 
-struct OutputBench {
+struct StringScreenState {
     std::istringstream kbd;
     std::ostringstream screen;
-    Platform io{kbd, screen, false, {}, std::filesystem::temp_directory_path()};
+    Platform io{
+        .keyboard = kbd, .screen = screen, .folder = std::filesystem::temp_directory_path()};
     Zest z{io};
-    OutputBench() { make_templates(z.settings); }
+    StringScreenState() { make_templates(z.settings); }
 };
 
 } // namespace zest::testing
