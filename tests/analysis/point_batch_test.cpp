@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -266,6 +269,20 @@ TEST(PointBatch, a_susceptance_that_underflows_keeps_the_sign_of_its_zero) {
     }
 }
 
+// Whether the processor's flags, as the system lists them, name `flag`: asked
+// without the query the program itself makes.
+bool cpuinfo_has_flag(const std::string& flag) {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        for (std::string word; words >> word;)
+            if (word == flag) return true;
+        return false;
+    }
+    return false;
+}
+
 TEST(PointBatch, the_widest_set_the_processor_runs_is_chosen) {
     const InstructionSet best = best_instruction_set();
     EXPECT_TRUE(can_run(best));
@@ -275,7 +292,8 @@ TEST(PointBatch, the_widest_set_the_processor_runs_is_chosen) {
 #if defined(__x86_64__)
     EXPECT_TRUE(can_run(InstructionSet::sse2));
     EXPECT_EQ(lanes_of(InstructionSet::sse2), 2);
-    EXPECT_EQ(lanes_of(best), __builtin_cpu_supports("avx2") ? 4 : 2);
+    if (!std::ifstream("/proc/cpuinfo")) GTEST_SKIP() << "no /proc/cpuinfo to ask";
+    EXPECT_EQ(lanes_of(best), cpuinfo_has_flag("avx2") ? 4 : 2);
 #endif
 }
 

@@ -231,10 +231,16 @@ const std::vector<BranchCase>& branch_cases() {
              EXPECT_EQ(s.plotwidth, 0);
              EXPECT_EQ(s.gridline, "|++++++++++");
          }},
-        {"ext once", "ext\n", {}, {"ext"}, [](const Settings& s) { EXPECT_TRUE(s.ext); }},
+        {"ext once",
+         "ext\n",
+         {std::string(parameter_prompt), "EXTernal file dump is enabledckt.prn\n",
+          std::string(parameter_prompt)},
+         {"ext"},
+         [](const Settings& s) { EXPECT_TRUE(s.ext); }},
         {"ext twice",
          "ex\nEXT\n",
-         {},
+         {"EXTernal file dump is enabledckt.prn\n", std::string(parameter_prompt),
+          "EXTernal file dump is disabled  logfile generation is enabled to m.scr\n"},
          {"ex", "EXT"},
          [](const Settings& s) { EXPECT_FALSE(s.ext); }},
         {"invalid words name what was kept of them",
@@ -260,6 +266,11 @@ TEST(ModifyDialogue, every_branch_typed_logged_and_replayed) {
         EXPECT_EQ(typed.status, 0);
         c.check(typed.state->settings);
         expect_in_order(typed.screen, c.screen);
+        // Every refusal of the turns is listed, and nothing else rings: two
+        // bells are the start-up message's.
+        std::size_t bells = 2;
+        for (const std::string& part : c.screen) bells += count_of(part, "\a");
+        EXPECT_EQ(count_of(typed.screen, "\a"), bells);
         std::vector<std::string> log{"M"};
         log.insert(log.end(), c.logged.begin(), c.logged.end());
         log.insert(log.end(), {"none", "P"});
@@ -276,8 +287,11 @@ TEST(ModifyDialogue, every_branch_typed_logged_and_replayed) {
         for (const auto& line : log) shown.push_back(line + "\n");
         expect_in_order(replay.screen, shown);
         std::vector<std::string> messages;
+        // The settings screen and its prompt are not drawn in a replay.
         for (const auto& part : c.screen)
-            if (part.find(parameter_prompt) == std::string::npos) messages.push_back(part);
+            if (part.find(parameter_prompt) == std::string::npos &&
+                part.find("EXTernal file dump") == std::string::npos)
+                messages.push_back(part);
         expect_in_order(replay.screen, messages);
         // A keyboard turn asks for its word; a turn from the file waits 100 ms
         // after it (the other two waits follow the letters M and P).

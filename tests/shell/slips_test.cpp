@@ -49,6 +49,28 @@ TEST(Slips, typos_in_an_entry_are_refused_and_the_session_goes_on) {
     EXPECT_EQ(rows_of(replay.screen), rows);
 }
 
+TEST(Slips, a_typo_in_any_element_entry_leaves_nothing_in_the_logfile) {
+    const struct {
+        const char* letter;
+        const char* numbers; // the last one mistyped
+    } entries[] = {
+        {"R", "1 2 1k"},          {"c", "1 2 x"},           {"L", "1 2 1,5"},
+        {"T", "1 0 2 0 1e-3 2 .9x"}, {"A", "1 0 2 0 1e5 75 1O"}, {"Q", "1 0 2 100 2b"},
+        {"J", "1 0 2 5m"},        {"X", "1 0 2 0 50 1e7z"}, {"S", "1 0 75 2e7k"},
+        {"o", "1 0 75 3e7k"},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.letter);
+        auto folder = std::make_shared<TempFolder>();
+        const auto r = run_session_in(
+            folder, std::string("F\nlog.scr\n") + e.letter + "\n" + e.numbers + "\nV\nP\n");
+        EXPECT_NE(r.screen.find(", entry ignored\a\a\n"), std::string::npos);
+        EXPECT_EQ(r.state->settings.highnode, 1);
+        // Neither the letter nor a line of it: the next command follows.
+        EXPECT_EQ(r.file("log.scr"), crlf({"V", "P"}));
+    }
+}
+
 TEST(Slips, typo_in_an_answer_asks_again_and_logs_only_the_answer_taken) {
     auto folder = std::make_shared<TempFolder>();
     const auto typed = run_session_in(folder, "F\nm.scr\nm\nfmin\n10k\n100\nnone\np\n");
