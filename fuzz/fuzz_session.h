@@ -205,54 +205,37 @@ inline std::string difference(const Recorded& a, const Recorded& b) {
     return {};
 }
 
-// The text with every number that the logfile cannot hold exactly (more than
-// its 11 significant digits, or so near the largest double that it is cut)
-// written as the logfile would hold it. The check compares bit for bit, so
-// it plays sessions whose numbers the logfile can record; nothing else of
-// the text changes.
-inline std::string as_loggable(std::string_view text) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) <= 32) {
-            out += text[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) ++end;
-        const std::string_view token = text.substr(i, end - i);
-        i = end;
-        const auto value = parse_real(token);
-        if (!value) {
-            out += token;
-            continue;
-        }
-        std::string logged = format_logged(*value);
-        logged.erase(0, logged.find_first_not_of(' '));
-        const auto back = parse_real(logged);
-        if (back && std::memcmp(&*back, &*value, sizeof(Real)) == 0)
-            out += token;
-        else
-            out += logged;
+// The keyboard of an input with "F", `name` typed after its first `lines`
+// lines (all of them when it has fewer): logging then begins part way
+// through the session, as a user may begin it.
+inline std::string keyboard_logged_from(std::string_view input, std::size_t lines,
+                                        std::string_view name) {
+    const std::string keyboard = keyboard_of(input);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < lines && at < keyboard.size(); ++k) {
+        const auto end = keyboard.find('\n', at);
+        at = end == std::string::npos ? keyboard.size() : end + 1;
     }
-    return out;
+    std::string head = keyboard.substr(0, at);
+    if (!head.empty() && head.back() != '\n') head += '\n';
+    return head + "F\n" + std::string(name) + "\n" + keyboard.substr(at);
 }
 
-// The record-and-replay check. The session of `input` runs with logging on
-// from its first line; its first logfile is then replayed in a fresh session
-// (which logs too, so that both are compared where their logging ends), and
-// the circuit, the settings and the analysis must be the same, bit for bit,
-// for the numbers as the logfile holds them (as_loggable). A G line of
-// the logfile asks its name at the keyboard: the replay answers with an empty
-// name, and the lines that file gave follow in the logfile. Empty when all
-// agrees or when a bound cut a session before its logging ended.
-inline std::string replay_difference(std::string_view raw_input,
-                                     const std::filesystem::path& folder) {
+// The record-and-replay check. The session of `input` runs with a logfile
+// formed after its first `lines` keyboard lines; its first logfile is then
+// replayed in a fresh session (which logs too, so that both are compared
+// where their logging ends), and the circuit, the settings and the analysis
+// must be the same, bit for bit. A logfile formed part way through begins
+// with the session so far; a G is not logged, the lines it read are, so the
+// replay needs no answer at the keyboard: it is given none, and a replay that
+// asked for one would end there, short of its session. Empty when all agrees
+// or when a bound cut a session before its logging ended.
+inline std::string replay_difference(std::string_view input, const std::filesystem::path& folder,
+                                     std::size_t lines = 0, bool* compared = nullptr) {
     constexpr const char* log_name = "rec.scr";
-    const std::string input = as_loggable(raw_input);
     prepare_folder(input, folder);
     Recorded typed;
-    play_keyboard(std::string("F\n") + log_name + "\n" + keyboard_of(input), folder, false,
+    play_keyboard(keyboard_logged_from(input, lines, log_name), folder, false,
                   [&](const Zest& z, bool cut) { record_first(typed, z, cut, folder); });
     if (!typed.taken || typed.cut) return {};
 
@@ -262,11 +245,10 @@ inline std::string replay_difference(std::string_view raw_input,
         out << typed.logfile;
     }
     Recorded replayed;
-    // Empty answers for whatever the replay asks at the keyboard.
-    play_keyboard(std::string("F\nreplay.scr\nG\n") + log_name + "\n" + std::string(64, '\n'),
-                  folder, false,
+    play_keyboard(std::string("F\nreplay.scr\nG\n") + log_name + "\n", folder, false,
                   [&](const Zest& z, bool cut) { record_first(replayed, z, cut, folder); });
     if (!replayed.taken || replayed.cut) return {};
+    if (compared) *compared = true;
     return difference(typed, replayed);
 }
 

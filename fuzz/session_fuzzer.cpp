@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "broken invariant: %s\n", broken.c_str());
         std::abort();
     }
-    // The same input again, logged from its first line, and its logfile
-    // replayed: both must leave the same circuit, settings and analysis.
-    if (const std::string differs = zest::fuzzing::replay_difference(input, folder.path());
+    // The same input again, logged from one of its first lines (chosen by
+    // its size), and its logfile replayed: both must leave the same circuit,
+    // settings and analysis.
+    if (const std::string differs = zest::fuzzing::replay_difference(input, folder.path(), size % 5);
         !differs.empty()) {
         std::fprintf(stderr, "the logfile does not replay its session: %s\n", differs.c_str());
         std::abort();

@@ -29,7 +29,9 @@ TEST(FuzzInputs, every_seed_plays_to_an_end_by_the_rules_and_its_logfile_replays
         const auto outcome = fuzzing::play(input, folder.path());
         EXPECT_EQ(fuzzing::broken_invariant(outcome), "");
         EXPECT_FALSE(outcome.cut) << "a seed should be a whole session";
-        EXPECT_EQ(fuzzing::replay_difference(input, folder.path()), "");
+        // Logged from the start, and from part way through.
+        for (std::size_t lines = 0; lines < 5; ++lines)
+            EXPECT_EQ(fuzzing::replay_difference(input, folder.path(), lines), "") << lines;
         ++played;
     }
     EXPECT_GT(played, 0);
