@@ -105,6 +105,10 @@ TEST(SweepBatches, every_row_is_the_row_of_its_point_computed_alone) {
     for (const char* sweep : sweeps) cases.push_back({"unused node", unused_node, sweep});
     // A line whose quarter-wave frequency is a point of the sweep.
     cases.push_back({"stub at a point", "R\n1 2 50\nO\n2 0 50 300\nR\n2 0 50\n", lin_1_to_7_rows});
+    // A step too small to move a frequency this high: one row, then the
+    // sweep ends.
+    cases.push_back({"step that does not advance", "R\n1 2 1000\nC\n2 0 1e-9\n",
+                     "fsca\nlin\nfmin\n1e17\nfmax\n2e17\nfstp\n1\n"});
     // The row limit, with a stub so that every point rebuilds tmat.
     cases.push_back({"row limit", "R\n1 2 1000\nC\n2 0 1e-9\nS\n2 0 75 1e6\n",
                      "fsca\nlin\nfmin\n100\nfmax\n1e6\nfstp\n30\n"});
