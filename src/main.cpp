@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/main_loop.h"
 
@@ -15,7 +16,9 @@ int main() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::error_code ec;
-    zest::Platform io{.keyboard = std::cin,
+    zest::KeyboardBuffer keyboard_buffer(0);
+    std::istream keyboard(&keyboard_buffer);
+    zest::Platform io{.keyboard = keyboard,
                       .screen = std::cout,
                       .screen_is_terminal = zest::stdout_is_terminal(),
                       .pause = zest::sleep_ms,

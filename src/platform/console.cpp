@@ -42,6 +42,13 @@ void wait_ms(Platform& io, int ms) {
     if (io.pause) io.pause(ms);
 }
 
+void wait_or_interrupt(Platform& io, int ms) {
+    if (!interrupted(io)) wait_ms(io, ms);
+    if (interrupted(io)) throw Interrupted{};
+}
+
+void forget_interrupt(Platform& io) { watch_interrupts(io, true); }
+
 void watch_interrupts(Platform& io, bool on) {
     if (io.watch_interrupts) io.watch_interrupts(on);
 }

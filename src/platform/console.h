@@ -21,8 +21,14 @@ void clear_screen(Platform& io);
 // Flushes the screen, then waits.
 void wait_ms(Platform& io, int ms);
 
+// Waits as wait_ms does; a Ctrl-C before or during the wait ends it with
+// Interrupted, for the command that waited to be dropped.
+void wait_or_interrupt(Platform& io, int ms);
+
 // Ctrl-C, through the record's functions when it has them.
 void watch_interrupts(Platform& io, bool on);
 bool interrupted(Platform& io);
+// Forgets a Ctrl-C that has been dealt with; Ctrl-C is still caught.
+void forget_interrupt(Platform& io);
 
 } // namespace zest

@@ -22,6 +22,9 @@ struct KeyboardEnded {};
 // The command file has no more lines, or what it held cannot be read as the
 // number it should be.
 struct CommandFileEnded {};
+// Ctrl-C while something is being typed or shown outside a sweep: what is
+// being typed is dropped and the menu comes back.
+struct Interrupted {};
 // A number typed at the keyboard that cannot be taken: not well formed
 // ("invalid number " and the text read), or on a line too long to keep.
 struct RefusedNumber {

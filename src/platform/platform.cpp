@@ -9,11 +9,12 @@
 namespace zest {
 
 namespace {
-// Set by the handler, which is installed only while a sweep watches for it.
+// Set by the handler, which is installed while the program watches for it.
 volatile std::sig_atomic_t sigint_flag = 0;
-// What Ctrl-C meant before the sweep (the default, or ignored when the
-// program was started so), given back afterwards.
+// What Ctrl-C meant before (the default, or ignored when the program was
+// started so), given back when the watch ends.
 struct sigaction sigint_before {};
+bool watching = false;
 
 extern "C" void on_sigint(int) { sigint_flag = 1; }
 } // namespace
@@ -28,14 +29,18 @@ void sleep_ms(int ms) {
 
 void watch_sigint(bool on) {
     if (!on) {
-        ::sigaction(SIGINT, &sigint_before, nullptr);
+        if (watching) ::sigaction(SIGINT, &sigint_before, nullptr);
+        watching = false;
         return;
     }
     sigint_flag = 0;
+    if (watching) return;
+    watching = true;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_sigint;
-    // Reads and writes go on where they were; only a pause is cut short.
+    // Reads and writes go on where they were; only a pause, or a wait for
+    // the keyboard, is cut short.
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, &sigint_before);
 }

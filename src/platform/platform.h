@@ -23,9 +23,10 @@ struct Platform {
     std::function<void(int)> pause = {}; // milliseconds
     std::filesystem::path folder = {};   // where files are opened
     std::ostream* errors = nullptr;      // where a failure goes when the screen cannot take it
-    // Ctrl-C while a sweep runs. watch_interrupts(true) starts catching it
-    // and forgets any earlier one; watch_interrupts(false) gives it back its
-    // usual meaning. interrupted() tells whether one came while watching.
+    // Ctrl-C. watch_interrupts(true) starts catching it, or goes on catching
+    // it, and forgets any earlier one; watch_interrupts(false) gives it back
+    // its usual meaning. interrupted() tells whether one came since it was
+    // last forgotten; a pause or a wait for the keyboard is cut short by it.
     // Either may be empty: then nothing is ever interrupted.
     std::function<void(bool)> watch_interrupts = {};
     std::function<bool()> interrupted = {};
@@ -44,6 +45,8 @@ bool stdout_is_terminal();
 void sleep_ms(int ms);
 
 // Ctrl-C (SIGINT) of the real console, for the two functions of the record.
+// SIGTERM and SIGQUIT keep their meaning: they end the program at once, and
+// every line written so far is in its file.
 void watch_sigint(bool on);
 bool sigint_seen();
 

@@ -55,6 +55,11 @@ std::optional<std::string> keyboard_line(Zest& z) {
     }
     if (!got_any) {
         if (in.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
+        // A Ctrl-C ends the wait for a line as the end of input would.
+        if (interrupted(z.io)) {
+            in.clear();
+            throw Interrupted{};
+        }
         throw KeyboardEnded{};
     }
     if (too_long) return std::nullopt;
@@ -67,6 +72,9 @@ std::optional<std::string> keyboard_line(Zest& z) {
 // the next one.
 std::string next_line(Zest& z, bool script, bool for_number = false) {
     flush_screen(z.io);
+    // A Ctrl-C that came since the last read drops what is being read, from
+    // either source.
+    if (interrupted(z.io)) throw Interrupted{};
     if (script) {
         auto line = z.command_file.read_line();
         if (z.command_file.read_failed())

@@ -130,12 +130,13 @@ void sweep(Zest& z) {
     else
         print_header(z);
 
-    watch_interrupts(z.io, true);
+    forget_interrupt(z.io);
     if (sweep_rows(z))
         sweep_pause(z); // a Ctrl-C here only cuts the closing pause short
     else
         write_line(z.io, "sweep interrupted");
-    watch_interrupts(z.io, false);
+    // A Ctrl-C here has been dealt with: it is not taken again at the menu.
+    forget_interrupt(z.io);
     if (s.ext) result_file(z).close();
 }
 

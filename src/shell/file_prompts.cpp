@@ -6,6 +6,7 @@
 
 #include "output/result_writer.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "session/input.h"
 
 namespace zest {
@@ -47,11 +48,26 @@ bool refused_for_writing(Zest& z, const std::string& name) {
     return false;
 }
 
+namespace {
+void ask_result_file(Zest& z, std::string& name, std::string_view word, TextFile& file);
+} // namespace
+
 void open_result_file(Zest& z) {
     Settings& s = z.settings;
     std::string& name = s.disp ? s.plotfile_name : s.printfile_name;
     const std::string_view word = s.disp ? "plotfile" : "printfile";
     TextFile& file = result_file(z);
+    const std::string name_before = name;
+    try {
+        ask_result_file(z, name, word, file);
+    } catch (const Interrupted&) {
+        name = name_before; // Ctrl-C: nothing is opened
+        throw;
+    }
+}
+
+namespace {
+void ask_result_file(Zest& z, std::string& name, std::string_view word, TextFile& file) {
     for (;;) {
         write_line(z.io, "enter " + std::string(word) + " name as XXXXXX.XXX  default = " + name);
         write_text(z.io, "                     >> ");
@@ -64,5 +80,6 @@ void open_result_file(Zest& z) {
         write_line(z.io, "cannot create " + name);
     }
 }
+} // namespace
 
 } // namespace zest

@@ -14,12 +14,20 @@
 
 namespace zest {
 
+namespace {
+// A Ctrl-C cuts a pause of the start short; the start goes on.
+void pause_at_start(Zest& z, int ms) {
+    wait_ms(z.io, ms);
+    if (interrupted(z.io)) forget_interrupt(z.io);
+}
+} // namespace
+
 void set_defaults(Zest& z) {
     z.action = action_none;
     z.settings = Settings{};
     make_templates(z.settings);
     write_refusal(z.io, "logfile generation is off");
-    wait_ms(z.io, 1000);
+    pause_at_start(z, 1000);
 }
 
 void welcome(Zest& z) {
@@ -27,7 +35,7 @@ void welcome(Zest& z) {
     for (int i = 0; i < 12; ++i) write_line(z.io);
     write_line(z.io, "                                welcome to ZEST.");
     write_line(z.io, "             It won't do as much as SPICE would, but it's tasty");
-    wait_ms(z.io, 3000);
+    pause_at_start(z, 3000);
     clear_screen(z.io);
 }
 
@@ -47,6 +55,15 @@ void clear_circuit(Zest& z) {
 
 namespace {
 
+// Ctrl-C: what was being typed or shown is dropped (its lines with it, by
+// log_step), a command file being read ends, and the menu comes back.
+void abandon_command(Zest& z) {
+    z.action = action_none;
+    forget_interrupt(z.io);
+    write_line(z.io);
+    if (z.settings.scripting) end_command_file(z);
+}
+
 // Reads and runs commands until one leaves an action. A command file that
 // runs out ends command-file input; what was being read is dropped.
 void read_commands(Zest& z) {
@@ -57,6 +74,8 @@ void read_commands(Zest& z) {
         } catch (const CommandFileEnded&) {
             z.action = action_none;
             end_command_file(z);
+        } catch (const Interrupted&) {
+            abandon_command(z);
         }
     } while (z.action == action_none);
 }
@@ -83,6 +102,7 @@ int run_zest(Platform& io) {
 int run_zest(Zest& z) {
     try {
         try {
+            watch_interrupts(z.io, true);
             set_defaults(z);
             welcome(z);
             for (;;) {
@@ -92,21 +112,28 @@ int run_zest(Zest& z) {
                     if (z.action == action_stop) {
                         close_outputs(z);
                         flush_screen(z.io);
+                        watch_interrupts(z.io, false);
                         return 0;
                     }
                     if (z.action == action_restart) break;
-                    sweep(z);
+                    try {
+                        sweep(z);
+                    } catch (const Interrupted&) {
+                        abandon_command(z); // at the result file's name
+                    }
                 }
             }
         } catch (const KeyboardEnded&) {
             write_line(z.io, "end of input");
             close_outputs(z);
             flush_screen(z.io);
+            watch_interrupts(z.io, false);
             return 0;
         }
     } catch (const IoFailure& failure) {
         close_outputs(z);
         report_failure(z, failure);
+        watch_interrupts(z.io, false);
         return failure.code;
     }
 }

@@ -44,7 +44,8 @@ constexpr std::array<std::string_view, 17> menu_text{
 // How a command's letter reaches the logfile.
 enum class Logged : std::uint8_t {
     at_once,    // as it is read, before the command runs
-    with_entry, // with the entry line, once the element's numbers are read
+    when_whole, // once the command is whole: an element's letter with its entry
+                // line, F's as the last line of the logfile it closes
     never,      // G: the lines the command file gives are logged as they are read
 };
 
@@ -58,24 +59,24 @@ struct Command {
 // Letter to operation. The letter X enters a transmission line; the external
 // file dump is switched by MODIFY's ext.
 constexpr std::array<Command, 18> commands{{
-    {'A', enter_opamp, false, Logged::with_entry},
+    {'A', enter_opamp, false, Logged::when_whole},
     {'B', restart_command, false, Logged::at_once},
-    {'C', enter_capacitor, false, Logged::with_entry},
+    {'C', enter_capacitor, false, Logged::when_whole},
     {'D', dump_circuit, true, Logged::at_once},
-    {'F', open_logfile, false, Logged::at_once},
+    {'F', open_logfile, false, Logged::when_whole},
     {'G', get_script, false, Logged::never},
-    {'J', enter_fet, false, Logged::with_entry},
-    {'L', enter_inductor, false, Logged::with_entry},
+    {'J', enter_fet, false, Logged::when_whole},
+    {'L', enter_inductor, false, Logged::when_whole},
     {'M', modify_defaults, false, Logged::at_once},
     {'N', analyze_command, false, Logged::at_once},
-    {'O', enter_open_stub, false, Logged::with_entry},
+    {'O', enter_open_stub, false, Logged::when_whole},
     {'P', stop_command, false, Logged::at_once},
-    {'Q', enter_bipolar, false, Logged::with_entry},
-    {'R', enter_resistor, false, Logged::with_entry},
-    {'S', enter_shorted_stub, false, Logged::with_entry},
-    {'T', enter_transformer, false, Logged::with_entry},
+    {'Q', enter_bipolar, false, Logged::when_whole},
+    {'R', enter_resistor, false, Logged::when_whole},
+    {'S', enter_shorted_stub, false, Logged::when_whole},
+    {'T', enter_transformer, false, Logged::when_whole},
     {'V', view_defaults, true, Logged::at_once},
-    {'X', enter_line, false, Logged::with_entry},
+    {'X', enter_line, false, Logged::when_whole},
 }};
 
 const Command* command_for(char c) {
@@ -90,17 +91,34 @@ void show_menu(Zest& z) {
     write_text(z.io, menu_text.back());
 }
 
+// The first word of a line: the characters above code 32 after any below.
+std::string_view first_word(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+    std::size_t end = start;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
+    return line.substr(start, end - start);
+}
+
 } // namespace
 
 void menu(Zest& z) {
     z.action = action_none;
     if (!z.settings.scripting) show_menu(z);
-    const char c = read_char(z, Source::current);
-    // An empty line is the command CR; it is recorded as an empty line so that
-    // a replay meets the same single command.
-    set_echoline(z, c == '\r' ? std::string() : std::string(1, c));
+    const std::string line = read_word(z, max_line_length, Source::current);
+    if (z.settings.scripting) wait_or_interrupt(z.io, 100);
+    // A command is one letter. A word is an answer typed one prompt too late,
+    // or a line from elsewhere: it runs nothing, and nothing of it is logged.
+    if (const std::string_view word = first_word(line); word.size() > 1) {
+        write_refusal(z.io, "INVALID INPUT " + std::string(word.substr(0, echoline_capacity)));
+        return;
+    }
+    // The first character of the line; an empty line is the command CR. It
+    // is recorded as an empty line so that a replay meets the same single
+    // command.
+    const char c = line.empty() ? '\r' : line.front();
+    set_echoline(z, line.empty() ? std::string() : std::string(1, c));
     z.command = z.echoline;
-    if (z.settings.scripting) wait_ms(z.io, 100);
 
     const Command* command = command_for(c);
     const Logged logged = command ? command->logged : Logged::at_once;
@@ -114,8 +132,8 @@ void menu(Zest& z) {
     }
     command->run(z);
     if (command->screen_pause) {
-        wait_ms(z.io, 3000);
-        wait_ms(z.io, 100);
+        wait_or_interrupt(z.io, 3000);
+        wait_or_interrupt(z.io, 100);
     }
 }
 

@@ -226,7 +226,7 @@ std::string read_parameter_word(Zest& z) {
     }
     apply_fdel_rule(z.settings);
     std::string word = word_from_current(z);
-    wait_ms(z.io, 100);
+    wait_or_interrupt(z.io, 100);
     return word;
 }
 
@@ -254,6 +254,10 @@ void modify_defaults(Zest& z) {
         log_step(z, [&z] { log_line(z, "none"); });
         throw;
     } catch (const KeyboardEnded&) {
+        log_step(z, [&z] { log_line(z, "none"); });
+        throw;
+    } catch (const Interrupted&) {
+        // Ctrl-C ends the dialogue as "none" would: the turns before it stay.
         log_step(z, [&z] { log_line(z, "none"); });
         throw;
     }

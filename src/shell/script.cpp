@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "session/echo.h"
 #include "session/input.h"
 #include "shell/file_prompts.h"
@@ -25,23 +26,32 @@ void log_session_so_far(Zest& z) {
 
 void open_logfile(Zest& z) {
     Settings& s = z.settings;
-    for (;;) {
-        write_line(z.io, "enter logfile name as XXXXXX.XXX " + s.logfile_name);
-        write_text(z.io, "                     >> ");
-        const auto name = read_name(z);
-        if (!name) continue;
-        s.logfile_name = name->empty() ? "zest.log" : *name;
-        if (refused_for_writing(z, s.logfile_name)) continue;
-        end_logging(z);
-        if (file_exists(z.io.folder, s.logfile_name) && !overwrite_confirmed(z, s.logfile_name))
-            continue;
-        if (!z.logfile.create(z.io.folder, s.logfile_name)) {
-            write_line(z.io, "cannot create " + s.logfile_name);
-            continue;
+    const std::string name_before = s.logfile_name;
+    try {
+        for (;;) {
+            write_line(z.io, "enter logfile name as XXXXXX.XXX " + s.logfile_name);
+            write_text(z.io, "                     >> ");
+            const auto name = read_name(z);
+            if (!name) continue;
+            s.logfile_name = name->empty() ? "zest.log" : *name;
+            if (refused_for_writing(z, s.logfile_name)) continue;
+            // The logfile open till now is closed only once the new name is
+            // taken, with this F as its last line.
+            if (file_exists(z.io.folder, s.logfile_name) && !overwrite_confirmed(z, s.logfile_name))
+                continue;
+            end_logging(z);
+            if (!z.logfile.create(z.io.folder, s.logfile_name)) {
+                write_line(z.io, "cannot create " + s.logfile_name);
+                continue;
+            }
+            s.logging = true;
+            log_session_so_far(z);
+            return;
         }
-        s.logging = true;
-        log_session_so_far(z);
-        return;
+    } catch (const Interrupted&) {
+        // Ctrl-C: no new logfile, and the one being written goes on.
+        s.logfile_name = name_before;
+        throw;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/session.h"
+#include "support/text.h"
 
 namespace zest::testing {
 namespace {
@@ -21,9 +22,11 @@ std::size_t count_3000(const std::vector<int>& pauses) {
 }
 
 TEST(SweepInterrupt, after_a_row_ends_the_sweep_and_keeps_the_circuit_and_the_rows) {
-    int looks = 0;
+    // Raised once the fifth row is on the screen.
     const auto r = run_session(rc_to_table + long_sweep + "N\nrows.tbl\nV\nP\n", {},
-                               [&looks](const std::vector<int>&) { return ++looks == 5; });
+                               ctrl_c_once([](const Moment& m) {
+                                   return m.screen.find("\n 5.0000000E+01") != std::string::npos;
+                               }));
     EXPECT_EQ(r.status, 0);
     const std::string after = r.screen_after("ANALYZE \n");
     // The heading, five rows, the message, then the menu: no closing pause.
@@ -51,7 +54,7 @@ TEST(SweepInterrupt, during_a_pause_ends_the_sweep_without_the_rest_of_the_pause
     // Raised during the 3000 ms pause after row 23: the 100 ms that follows it
     // is not waited and no further row is written.
     const auto r = run_session(rc_to_table + long_sweep + "N\n\nP\n", {},
-                               [](const std::vector<int>& pauses) { return count_3000(pauses) == 2; });
+                               ctrl_c_once([](const Moment& m) { return count_3000(m.pauses) == 2; }));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.pauses, (std::vector<int>{1000, 3000, 3000}));
     const auto file = file_lines(r.file("ckt.plt"));
@@ -61,17 +64,20 @@ TEST(SweepInterrupt, during_a_pause_ends_the_sweep_without_the_rest_of_the_pause
     EXPECT_EQ(r.screen.find(" 2.4000000E+02"), std::string::npos);
 }
 
-TEST(SweepInterrupt, a_later_sweep_runs_in_full_and_nothing_else_looks_for_it) {
-    int looks = 0;
+TEST(SweepInterrupt, a_later_sweep_runs_in_full) {
+    // Raised once, when the first row of the first sweep is on the screen.
     const auto r = run_session("R\n1 2 1000\nC\n2 0 1e-6\nN\nN\nP\n", {},
-                               [&looks](const std::vector<int>&) { return ++looks == 1; });
+                               ctrl_c_once([](const Moment& m) {
+                                   return m.screen.find(" 100.000  hz ") != std::string::npos;
+                               }));
     EXPECT_EQ(r.status, 0);
     // The first sweep stops after its first row; the second writes all ten.
     EXPECT_EQ(r.screen.find("sweep interrupted"), r.screen.rfind("sweep interrupted"));
+    const std::string first = r.screen.substr(0, r.screen.find("sweep interrupted"));
+    EXPECT_EQ(count_of(first, "hz "), 1u);
     const std::string second = r.screen_after("sweep interrupted");
+    EXPECT_EQ(count_of(second, "hz "), 10u);
     EXPECT_NE(second.find("  99.986 khz"), std::string::npos);
-    // Ten rows and the closing pause look for it eleven more times.
-    EXPECT_EQ(looks, 1 + 10 + 2);
 }
 
 } // namespace

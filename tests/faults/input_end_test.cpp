@@ -100,11 +100,13 @@ TEST(KeyboardEnds, at_any_read_closes_every_file_and_ends_with_status_0) {
         {"at a parameter word", "M\n", {"M", "none"}, {}},
         {"at a real answer", "M\nfmax\n", {"M", "none"}, {}},
         {"inside a scale question", "M\nfsca\nx\n", {"M", "none"}, {}},
+        // An F that never took a new name is not logged: the logfile being
+        // written is closed without it, and its replay asks for no name.
         {"at the name of a new logfile",
          "r\n1 2 100\nF\n",
-         {"r", "   1   2    1.0000000000E+02    ", "F"},
+         {"r", "   1   2    1.0000000000E+02    "},
          {}},
-        {"at the overwrite question of a logfile", "F\nold.scr\n", {"F"}, {{"old.scr", "x"}}},
+        {"at the overwrite question of a logfile", "F\nold.scr\n", {}, {{"old.scr", "x"}}},
         {"at the name of a command file", "G\n", {}, {}},
         {"at a name asked by a command file", "G\ng.scr\n", {}, {{"g.scr", "G\r\n"}}},
         {"at the name of a result file", "M\next\nnone\nN\n", {"M", "ext", "none", "N"}, {}},

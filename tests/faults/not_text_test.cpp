@@ -69,7 +69,14 @@ std::vector<Case> cases() {
              EXPECT_EQ(r.state->settings.fmax, 5e4);
          }},
         {"a command letter followed by a megabyte",
-         "R" + std::string(megabyte, 'x') + "\n1 2 100\n", expect_resistor},
+         "R " + std::string(megabyte, 'x') + "\n1 2 100\n", expect_resistor},
+        {"a command word of a megabyte", std::string(megabyte, 'R') + "\nR\n1 2 100\n",
+         [](const SessionResult& r) {
+             expect_resistor(r);
+             // The refusal names the word as the echo line would hold it.
+             EXPECT_NE(r.screen.find("INVALID INPUT " + std::string(80, 'R') + "\a\a\n"),
+                       std::string::npos);
+         }},
         {"a megabyte of blanks before the numbers",
          "R\n" + std::string(megabyte, ' ') + "1 2 100\n", expect_resistor},
         {"a parameter word followed by a megabyte",
@@ -130,7 +137,7 @@ TEST(NotText, a_line_beyond_the_kept_length_is_refused_whole) {
 
 TEST(NotText, a_command_file_of_one_endless_line_is_read_once) {
     // No line end at all: one command letter, then the file has ended.
-    const auto r = run_session("G\none.scr\nP\n", {{"one.scr", "V" + std::string(megabyte, 'v')}});
+    const auto r = run_session("G\none.scr\nP\n", {{"one.scr", "V " + std::string(megabyte, 'v')}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.screen.find("THESE ARE THE CURRENT DEFAULT VALUES"), std::string::npos);
     EXPECT_NE(r.screen.find("end of command file\n"), std::string::npos);

@@ -197,17 +197,28 @@ TEST(RealBinary, ctrl_c_during_a_sweep_gives_the_menu_back_and_a_later_stop_ends
     EXPECT_EQ(exit_code(wait_end(c)), 0);
 }
 
-TEST(RealBinary, ctrl_c_at_the_menu_ends_the_program_as_before) {
+TEST(RealBinary, ctrl_c_at_the_menu_writes_it_again_and_sigterm_still_ends_the_program) {
     TempFolder folder;
     Child c = start(folder.path(), In::pipe, Out::pipe);
     ASSERT_GT(c.pid, 0);
-    ASSERT_TRUE(type(c, "R\n1 2 1000\nC\n2 0 1e-6\nM\nfmax\n200\nnone\nN\n"));
-    // After a whole sweep and its pause, the menu again.
-    read_screen_until(c, " ENTER >> ", 5);
+    ASSERT_TRUE(type(c, "F\nkeep.scr\nR\n1 2 1000\nC\n2 0 1e-6\n"));
+    read_screen_until(c, " ENTER >> ", 4);
     ASSERT_EQ(::kill(c.pid, SIGINT), 0);
+    // The menu again, and the program still takes commands.
+    const std::string again = read_screen_until(c, " ENTER >> ", 1);
+    EXPECT_NE(again.find("ENTER ELEMENT TYPE"), std::string::npos) << again;
+    ASSERT_TRUE(type(c, "V\n"));
+    const std::string view = read_screen_until(c, "logfile generation is enabled to keep.scr", 1);
+    EXPECT_NE(view.find("highnode =    2"), std::string::npos) << view;
+    // SIGTERM ends it at once, with every line logged so far in its file.
+    ASSERT_EQ(::kill(c.pid, SIGTERM), 0);
     const auto status = wait_end(c);
     ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+    std::ifstream in(folder.path() / "keep.scr", std::ios::binary);
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(logged, crlf({"R", "   1   2    1.0000000000E+03    ", "C",
+                            "   2   0    1.0000000000E-06    ", "V"}));
 }
 
 TEST(RealBinary, closed_screen_ends_with_101_at_once) {

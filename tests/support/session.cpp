@@ -56,8 +56,15 @@ SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
                                                      .folder = r.folder->path(),
                                                      .errors = r.errors_stream.get()});
     if (interrupt) {
-        r.platform->watch_interrupts = [](bool) {};
-        r.platform->interrupted = [pauses, interrupt] { return interrupt(*pauses); };
+        auto raised = std::make_shared<bool>(false);
+        r.platform->watch_interrupts = [raised](bool) { *raised = false; };
+        r.platform->interrupted = [pauses, interrupt, raised, buffer] {
+            if (!*raised) {
+                const std::string screen = buffer->shown_text() + std::string(buffer->waiting());
+                *raised = interrupt(Moment{*pauses, screen});
+            }
+            return *raised;
+        };
     }
     r.state = std::make_unique<Zest>(*r.platform);
     r.status = run_zest(*r.state);
@@ -66,6 +73,28 @@ SessionResult run(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
     return r;
 }
 } // namespace
+
+InterruptHook ctrl_c_once(std::function<bool(const Moment&)> when) {
+    auto fired = std::make_shared<bool>(false);
+    return [when = std::move(when), fired](const Moment& m) {
+        if (*fired || !when(m)) return false;
+        *fired = true;
+        return true;
+    };
+}
+
+InterruptHook ctrl_c_when_screen_ends_with(std::vector<std::string> moments) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [moments = std::move(moments), next](const Moment& m) {
+        if (*next >= moments.size()) return false;
+        const std::string& text = moments[*next];
+        if (m.screen.size() < text.size() ||
+            m.screen.substr(m.screen.size() - text.size()) != text)
+            return false;
+        ++*next;
+        return true;
+    };
+}
 
 SessionResult run_session_in(std::shared_ptr<TempFolder> folder, std::string_view keyboard,
                              InterruptHook interrupt) {

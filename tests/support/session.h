@@ -62,9 +62,25 @@ struct SessionResult {
 // Files to put into the folder before the session starts.
 using FileMap = std::map<std::string, std::string>;
 
-// Ctrl-C: asked whenever the program looks for one (after each row of a
-// sweep and after each of its pauses), with the pauses so far; true raises it.
-using InterruptHook = std::function<bool(const std::vector<int>& pauses)>;
+// What the program has done when it looks for a Ctrl-C: the pauses so far
+// and all it has written to the screen.
+struct Moment {
+    const std::vector<int>& pauses;
+    std::string_view screen;
+};
+
+// Ctrl-C: asked whenever the program looks for one (before every line it
+// reads, after each row of a sweep, after each pause) while none is raised;
+// true raises it. A raised Ctrl-C stays raised until the program has dealt
+// with it, as on the real console.
+using InterruptHook = std::function<bool(const Moment&)>;
+
+// Ctrl-C once, the first time `when` holds.
+InterruptHook ctrl_c_once(std::function<bool(const Moment&)> when);
+
+// Ctrl-C once at each of `moments`, in turn: when the screen ends with the
+// text given.
+InterruptHook ctrl_c_when_screen_ends_with(std::vector<std::string> moments);
 
 SessionResult run_session(std::string_view keyboard, const FileMap& files = {},
                           InterruptHook interrupt = {});
