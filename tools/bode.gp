@@ -34,10 +34,23 @@ if (heading ne "FREQUENCY") {
     print "zest-bode: ".ARG1." is not a printfile: it does not begin with the heading of the print table"
     exit status 1
 }
-# Every line counted, the heading too, before the rows are read.
+# The rows with a frequency, and those with a gain above zero (and so a
+# phase), counted before they are read: gnuplot would stop on a pass that
+# meets no point. The first pass counts every line, the heading too.
 stats input using (0) nooutput
-if (STATS_records < 2) {
+rows = STATS_records - 1
+if (rows > 0) {
+    stats input every ::1 using (valid(1) ? 1 : 0) nooutput
+    rows = STATS_sum
+    stats input every ::1 using (valid(1) && valid(2) && valid(5) && $2 > 0 ? 1 : 0) nooutput
+    gains = STATS_sum
+}
+if (rows < 1) {
     print "zest-bode: no rows in ".ARG1
+    exit status 1
+}
+if (gains < 1) {
+    print "zest-bode: no row of ".ARG1." has a gain above zero"
     exit status 1
 }
 stats input every ::1 using 1 nooutput
@@ -62,18 +75,16 @@ unwrapped(delay, f) = (p = delay * 360 * f, \
 phase_column = '(valid(5) ? unwrapped($5, $1) : NaN)'
 
 # The vertical ranges: the traces with a margin of a tenth of their span
-# above and below, out to the next tic. A tic step gives 3 to 10 tics.
-gain_step(span) = (s = 10.0**floor(log10(span / 3)), span / s > 15 ? 5 * s : span / s > 6 ? 2 * s : s)
+# above and below, out to the next tic; a span of at least 0.1 dB and 1
+# degree, so that a flat trace gets a range. A tic step gives 3 to 10 tics.
+gain_step(span) = (s = 10.0**floor(log10(span / 3.0)), span / s > 15 ? 5 * s : span / s > 6 ? 2 * s : s)
 phase_step(span) = span > 1350 ? 360 : span > 540 ? 180 : span > 270 ? 90 : span > 135 ? 45 : \
                    span > 45 ? 15 : 5
 array lo[2]
 array hi[2]
 array step[2]
+array least[2] = [0.1, 1.0]
 stats input every ::1 using (db($2)) nooutput
-if (STATS_records - STATS_invalid < 1) {
-    print "zest-bode: no row of ".ARG1." has a gain above zero"
-    exit status 1
-}
 lo[1] = STATS_min
 hi[1] = STATS_max
 # The unwrapped phase is put whole turns up or down so that its mean lies
@@ -85,10 +96,10 @@ lo[2] = STATS_min - 360 * turns
 hi[2] = STATS_max - 360 * turns
 do for [i = 1:2] {
     span = hi[i] - lo[i]
-    span = span > 1e-3 * (abs(hi[i]) + 1) ? span : 1e-3 * (abs(hi[i]) + 1)
+    span = span > least[i] ? span : least[i]
     step[i] = (i == 1) ? gain_step(1.2 * span) : phase_step(1.2 * span)
-    lo[i] = step[i] * floor((lo[i] - span / 10) / step[i])
-    hi[i] = step[i] * ceil((hi[i] + span / 10) / step[i])
+    lo[i] = step[i] * floor((lo[i] - span / 10.0) / step[i])
+    hi[i] = step[i] * ceil((hi[i] + span / 10.0) / step[i])
 }
 
 # The picture, 800 by 600 points: the title on top, the two panels below it
@@ -139,6 +150,9 @@ if (scale eq "log") {
     set format x "%.1s%c"
 }
 
+# A trace is a line through the rows; a single row is a dot.
+trace = (rows > 1) ? "lines" : "points pt 7 ps 1"
+
 set output output
 set grid xtics mxtics ytics lt 1 lc rgb "#c8c8c8" dt 1, lt 1 lc rgb "#e4e4e4" dt 1
 set key off
@@ -152,7 +166,7 @@ set format x ""
 set ylabel "gain (dB)"
 set yrange [lo[1]:hi[1]]
 set ytics step[1]
-plot input every ::1 using 1:(db($2)) with lines lw 2 lc rgb "#1f5fbf" title "gain"
+plot input every ::1 using 1:(db($2)) with @trace lw 2 lc rgb "#1f5fbf" title "gain"
 
 set tmargin at screen 0.47
 set bmargin at screen 0.10
@@ -162,7 +176,7 @@ set ylabel "phase (degrees)"
 set yrange [lo[2]:hi[2]]
 set ytics step[2]
 last = NaN
-plot input every ::1 using 1:(@phase_column - 360 * turns) with lines lw 2 lc rgb "#bf3f1f" title "phase"
+plot input every ::1 using 1:(@phase_column - 360 * turns) with @trace lw 2 lc rgb "#bf3f1f" title "phase"
 
 unset multiplot
 unset output

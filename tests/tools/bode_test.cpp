@@ -320,6 +320,8 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
 
     const std::string empty_table = "   FREQUENCY    GAIN V/V        DB     PHASE       DELAY      PERIOD\r\n";
     std::ofstream(folder / "empty.plt", std::ios::binary) << empty_table;
+    std::ofstream(folder / "zero.plt", std::ios::binary)
+        << empty_table << crlf({" 1.0000000E+02   0.0000000E+00", " 1.0000000E+03   0.0000000E+00"});
     // The start of a plotfile: the chart, not the table.
     std::ofstream(folder / "chart.prn", std::ios::binary)
         << crlf({"                                      GAIN",
@@ -339,6 +341,8 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
                   "zest-bode: the picture's name must end in .svg or .png: bode.pdf\n"},
           Refusal{"missing.plt bode.svg", 1, "zest-bode: missing.plt: file not found\n"},
           Refusal{"empty.plt bode.svg", 1, "zest-bode: no rows in empty.plt\n"},
+          Refusal{"zero.plt bode.svg", 1, "zest-bode: no row of zero.plt has a gain above zero\n"},
+          Refusal{". bode.svg", 1, "zest-bode: . is a folder, not a printfile\n"},
           Refusal{"chart.prn bode.svg", 1,
                   "zest-bode: chart.prn is not a printfile: it does not begin with the "
                   "heading of the print table\n"}}) {
