@@ -34,11 +34,15 @@ TEST(Package, deb_passes_lintian_and_holds_the_programs_manuals_documents_and_ex
 
     // No error or warning, nor any of the informational and pedantic tags
     // (the hardening and the .comment section among them); lintian's word
-    // on running as root goes to the error stream.
-    r = run_command("lintian --pedantic -I --fail-on error,warning " + shell_quoted(deb.string()) +
-                    " 2>/dev/null");
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "");
+    // on running as root goes to the error stream. The package of a build
+    // that is not hardened, such as the sanitizer build, is not the one
+    // that `make package` makes, and lintian is not asked about it.
+    if (ZEST_HARDENED) {
+        r = run_command("lintian --pedantic -I --fail-on error,warning " +
+                        shell_quoted(deb.string()) + " 2>/dev/null");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "");
+    }
 
     const std::string field = in + "dpkg-deb -f " + shell_quoted(deb.string()) + " ";
     EXPECT_EQ(run_command(field + "Package").output, "zest\n");
