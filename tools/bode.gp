@@ -127,14 +127,13 @@ if (fmin < fmax) {
 }
 if (scale eq "log") {
     set logscale x 10
-    set format x "%.0s%c"
     # A labelled tic at every power of ten on the axis; at 2 and 5 too
     # where the decade is wide enough for them (2 lies 0.301 of a decade
     # from 1, 5 as far from 10); unlabelled tics at 2 to 9.
     decades = log10(fmax / fmin)
     decade_width = width / (decades > 0.1 ? decades : 0.1)
     twos = (0.301 * decade_width >= label_width)
-    set xtics (10.0**floor(log10(fmin)))
+    set xtics ()
     do for [e = floor(log10(fmin)):ceil(log10(fmax))] {
         set xtics add (10.0**e)
         do for [m = 2:9] {
@@ -147,7 +146,6 @@ if (scale eq "log") {
     }
 } else {
     unset logscale x
-    set format x "%.1s%c"
 }
 
 # A trace is a line through the rows; a single row is a dot.
@@ -170,6 +168,7 @@ plot input every ::1 using 1:(db($2)) with @trace lw 2 lc rgb "#1f5fbf" title "g
 
 set tmargin at screen 0.47
 set bmargin at screen 0.10
+# Frequencies with an SI prefix: 500, 1k, 2k; 10.0M on a linear axis.
 set format x (scale eq "log" ? "%.0s%c" : "%.1s%c")
 set xlabel "frequency (Hz)"
 set ylabel "phase (degrees)"
