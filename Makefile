@@ -1,7 +1,9 @@
 # Convenience targets; everything goes through CMake.
 #   make run      build the program alone and start it (CMake and a C++20 compiler)
 #   make test     install what the tests lack (tools/install-deps), build, run every test
-#   make package  the Debian package, build/zest_<version>_<arch>.deb
+#   make package  install what the package needs (tools/install-deps --package),
+#                 build the Debian package build/zest_<version>_<arch>.deb
+#   make pictures the Bode plot of every example, build/pictures/NAME.png
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -14,7 +16,7 @@ BENCH_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test deps bench package sanitize fuzz clean
+.PHONY: all build run test deps bench package pictures sanitize fuzz clean
 
 all: build
 
@@ -35,7 +37,9 @@ test: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-package: build
+package:
+	tools/install-deps --package
+	$(MAKE) build
 	cd $(BUILD) && cpack -G DEB
 
 # The whole test suite with address and undefined-behaviour checks; any
@@ -59,14 +63,28 @@ bench:
 	cmake --build build-release -j $(JOBS) --target zest_bench
 	./build-release/bench/zest_bench $(BENCH_ARGS)
 
-# The picture of the README: examples/rlc-bp.scr replayed in a temporary
-# folder and analysed again with the table display and the external dump on;
-# its printfile drawn by tools/bode.
+# The Bode picture of an example, $(call bode_of_example,NAME,PICTURE):
+# examples/NAME.scr replayed in a temporary folder and analysed again with
+# the table display and the external dump on; its printfile drawn by
+# tools/bode.
+define bode_of_example
+tmp=$$(mktemp -d) && cp examples/$(1).scr $$tmp/ && \
+(cd $$tmp && printf 'G\n$(1).scr\nM\ndisp\nprn\next\nnone\nN\n$(1).plt\nP\n' | \
+	$(CURDIR)/$(BUILD)/zest >/dev/null) && \
+tools/bode $$tmp/$(1).plt $(2); status=$$?; rm -rf $$tmp; exit $$status
+endef
+
+# The picture of the README.
 doc/rlc-bp.svg: build
-	tmp=$$(mktemp -d) && cp examples/rlc-bp.scr $$tmp/ && \
-	(cd $$tmp && printf 'G\nrlc-bp.scr\nM\ndisp\nprn\next\nnone\nN\nrlc-bp.plt\nP\n' | \
-		$(CURDIR)/$(BUILD)/zest >/dev/null) && \
-	tools/bode $$tmp/rlc-bp.plt $@; status=$$?; rm -rf $$tmp; exit $$status
+	$(call bode_of_example,rlc-bp,$@)
+
+# The pictures of every example, $(BUILD)/pictures/NAME.png, to look at.
+EXAMPLES = $(basename $(notdir $(wildcard examples/*.scr)))
+pictures: $(EXAMPLES:%=$(BUILD)/pictures/%.png)
+
+$(BUILD)/pictures/%.png: examples/%.scr tools/bode tools/bode.gp build
+	mkdir -p $(dir $@)
+	$(call bode_of_example,$*,$@)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-release

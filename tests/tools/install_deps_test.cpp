@@ -83,5 +83,13 @@ TEST(InstallDeps, for_ci_the_fuzzer_toolchain_too) {
     EXPECT_EQ(debian.run("", 0, "--everything").status, 2);
 }
 
+// `make package` needs the build and CPack's tools, not those of the tests.
+TEST(InstallDeps, for_the_package_the_build_and_cpack_tools_only) {
+    FakeDebian debian;
+    const CommandResult r = debian.run("g++\nfile\nlintian\nlibgtest-dev\n", 0, "--package");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(debian.apt_log(), "update -qq\ninstall -y -qq --no-install-recommends g++ file\n");
+}
+
 } // namespace
 } // namespace zest::testing
