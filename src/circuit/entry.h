@@ -40,4 +40,9 @@ void write_entry_prompt(Zest& z, std::string_view heading,
 // nothing.
 bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers);
 
+// Tells the session's observer, when there is one, of an element taken into
+// the circuit: its letter, its nodes and its values after the limits.
+void tell_entered(Zest& z, char kind, std::span<const NodeNumber> nodes,
+                  std::initializer_list<Real> values);
+
 } // namespace zest
