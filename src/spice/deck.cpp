@@ -136,7 +136,7 @@ AcLine ac_line(const Settings& s, const std::vector<Real>& frequencies) {
         return std::string(text);
     };
     const std::string first = deck_number(frequencies.front());
-    const std::string last = end_text(frequencies.back());
+    const std::string last = s.fsca ? end_text(frequencies.back()) : deck_number(frequencies.back());
     if (!s.fsca) {
         ac.line = ".ac lin " + std::to_string(frequencies.size()) + ' ' + first + ' ' + last;
         return ac;

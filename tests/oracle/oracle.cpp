@@ -391,6 +391,88 @@ std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outno
     return points;
 }
 
+namespace {
+std::string lower_case(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+std::vector<Point> ngspice_deck_points(const std::string& deck, const std::string& in_node,
+                                       const std::string& out_node) {
+    std::vector<Point> points;
+    const std::string program = ngspice_program();
+    if (program.empty()) {
+        ADD_FAILURE() << "ngspice is missing: install it (apt-get install ngspice)";
+        return points;
+    }
+    testing::TempFolder folder;
+    write_file(folder.path() / "deck.cir", deck);
+    const int status = run_in(folder.path(), program,
+                              {"ngspice", "-b", "-D", "filetype=ascii", "-r", "out.raw", "deck.cir"},
+                              "log.txt");
+    const std::string output = read_file(folder.path() / "log.txt");
+    if (status != 0) {
+        ADD_FAILURE() << "ngspice ended with status " << status << "\n" << output << "\n" << deck;
+        return points;
+    }
+    // The raw file: "Variables:" lists index, name, type; "Values:" holds for
+    // each point its index and frequency, then one "re,im" per variable.
+    std::istringstream raw(read_file(folder.path() / "out.raw"));
+    std::string line;
+    int variables = 0, in_index = -1, out_index = -1;
+    const std::string in_name = "v(" + lower_case(in_node) + ")";
+    const std::string out_name = "v(" + lower_case(out_node) + ")";
+    while (std::getline(raw, line)) {
+        if (line.starts_with("No. Variables:")) variables = std::stoi(line.substr(14));
+        if (line.starts_with("Variables:")) {
+            for (int i = 0; i < variables && std::getline(raw, line); ++i) {
+                std::istringstream fields(line);
+                int index = 0;
+                std::string name;
+                fields >> index >> name;
+                if (lower_case(name) == in_name) in_index = index;
+                if (lower_case(name) == out_name) out_index = index;
+            }
+        }
+        if (line.starts_with("Values:")) break;
+    }
+    if (in_index < 0 || out_index < 0) {
+        ADD_FAILURE() << "ngspice's results hold no " << in_name << " or " << out_name << "\n"
+                      << output;
+        return points;
+    }
+    const auto complex_of = [](const std::string& text, Real& re, Real& im) {
+        const auto comma = text.find(',');
+        re = std::strtod(text.c_str(), nullptr);
+        im = comma == std::string::npos ? 0 : std::strtod(text.c_str() + comma + 1, nullptr);
+    };
+    while (std::getline(raw, line)) {
+        std::istringstream head(line);
+        int index = 0;
+        std::string value;
+        if (!(head >> index >> value)) continue;
+        Real f = 0, unused = 0;
+        complex_of(value, f, unused);
+        std::vector<std::string> values{value};
+        for (int i = 1; i < variables && std::getline(raw, line); ++i) {
+            std::istringstream v(line);
+            std::string text;
+            v >> text;
+            values.push_back(text);
+        }
+        Real in_re = 0, in_im = 0, out_re = 0, out_im = 0;
+        complex_of(values[static_cast<std::size_t>(in_index)], in_re, in_im);
+        complex_of(values[static_cast<std::size_t>(out_index)], out_re, out_im);
+        const Real d = in_re * in_re + in_im * in_im;
+        const Real re = (out_re * in_re + out_im * in_im) / d;
+        const Real im = (out_im * in_re - out_re * in_im) / d;
+        points.push_back({f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi});
+    }
+    if (points.empty()) ADD_FAILURE() << "ngspice gave no points\n" << output << "\n" << deck;
+    return points;
+}
+
 Real phase_difference(Real a, Real b) {
     Real d = std::fmod(a - b, 360.0);
     if (d > 180) d -= 360;

@@ -65,6 +65,13 @@ std::string ngspice_program();
 std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outnode,
                                   const std::vector<Real>& frequencies, std::string* log = nullptr);
 
+// ngspice on a deck as it stands, its results written whole to a raw file:
+// the gain v(out)/v(in) and phase at each frequency of the deck's own
+// analysis. Node names as the deck writes them (ngspice's case does not
+// matter). Fails the current test when ngspice gives no results.
+std::vector<Point> ngspice_deck_points(const std::string& deck, const std::string& in_node,
+                                       const std::string& out_node);
+
 // The netlist text itself (for messages and for the runner).
 std::string spice_netlist(const Netlist& elements, int innode, int outnode,
                           const std::vector<Real>& frequencies, const std::string& data_file);
