@@ -23,6 +23,7 @@
 #include "support/session.h"
 #include "support/text.h"
 #include "shell/analyze.h"
+#include "spice/deck.h"
 
 namespace zest::oracle {
 
@@ -30,8 +31,6 @@ namespace {
 
 using testing::read_file;
 
-// The sweep's own 2 pi, so that the points are the sweep's points bit for bit.
-constexpr Real sweep_end_tolerance = 1e-9;
 constexpr Real trig_floor = 1e-6;
 
 std::string number(Real x) {
@@ -211,17 +210,7 @@ Netlist elements_of_command_file(const std::string& text) {
     return elements;
 }
 
-std::vector<Real> sweep_frequencies(const Settings& s) {
-    std::vector<Real> fs;
-    const Real last = s.fmax * (1 + sweep_end_tolerance);
-    for (Real f = s.fmin; f <= last && fs.size() < 32767;) {
-        fs.push_back(f);
-        const Real next = s.fsca ? f * s.fdel : f + s.fdel;
-        if (!(next > f)) break;
-        f = next;
-    }
-    return fs;
-}
+std::vector<Real> sweep_frequencies(const Settings& s) { return spice::sweep_frequencies(s); }
 
 std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequencies,
                                int* singular_columns) {

@@ -32,9 +32,8 @@ std::string typed_entries(const Netlist& elements);
 // dialogue are skipped up to its closing "none" word.
 Netlist elements_of_command_file(const std::string& text);
 
-// The frequencies the sweep steps to with these settings: fmin, then by fdel
-// (a factor on the log scale, an increment on the lin scale) while not above
-// fmax allowing for the accumulated rounding of the steps.
+// The frequencies the sweep steps to with these settings, as zest-spice
+// export sweeps them (the tests compare them with the rows of the sweep).
 std::vector<Real> sweep_frequencies(const Settings& s);
 
 struct Point {
