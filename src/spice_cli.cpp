@@ -58,23 +58,6 @@ class RefusalScreen : public std::streambuf {
     }
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 std::string file_name(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -89,7 +72,7 @@ ExportReading replay_command_file(const std::string& path) {
         r.refusal = spice::Refusal{0, "", error};
         return r;
     }
-    const auto lines = lines_of(*text);
+    const auto lines = spice::split_lines(*text);
     // The command of a line, as the messages name it.
     const auto letter_at = [&lines](std::size_t line) {
         if (line == 0 || line > lines.size() || lines[line - 1].empty()) return std::string("line");

@@ -58,23 +58,6 @@ struct Card {
     std::string name() const { return tokens.empty() ? std::string() : upper(tokens[0]); }
 };
 
-std::vector<std::string> split_lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 std::string trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -661,7 +644,7 @@ void read_control(Reader& rd, const Card& c) {
     static const std::set<std::string> ignored = {
         ".options", ".option", ".opt", ".op", ".tran", ".dc", ".noise", ".disto", ".tf",
         ".sens", ".pz", ".four", ".meas", ".measure", ".save", ".ic", ".nodeset", ".temp",
-        ".width", ".title", ".global"};
+        ".width", ".title", ".global", ".backanno"};
     if (ignored.contains(word)) return;
     if (word == ".subckt" || word == ".ends")
         refuse(c.line, c.tokens[0] + (c.tokens.size() > 1 ? " " + c.tokens[1] : ""),
@@ -860,6 +843,23 @@ void apply_display(Settings& s, const std::string& text) {
 }
 
 } // namespace
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
 
 std::string refusal_text(const std::string& file, const Refusal& r) {
     if (r.line == 0) return file + ": " + r.reason;

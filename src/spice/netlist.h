@@ -27,6 +27,9 @@ struct Refusal {
 // "FILE:LINE: ELEMENT: reason" ("FILE: reason" for the whole file).
 std::string refusal_text(const std::string& file, const Refusal& r);
 
+// The lines of a text, each ending at CR, LF or CR LF (as a command file's).
+std::vector<std::string> split_lines(std::string_view text);
+
 // A value as SPICE writes it: a number, then at most one scale (f p n u m k
 // meg g t, and mil; "m" is milli) and unit letters, which are ignored.
 // Case does not matter. Nullopt for anything else (a digit or sign after the

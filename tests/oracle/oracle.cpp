@@ -24,6 +24,7 @@
 #include "support/text.h"
 #include "shell/analyze.h"
 #include "spice/deck.h"
+#include "spice/netlist.h"
 
 namespace zest::oracle {
 
@@ -66,23 +67,6 @@ Counts counts_of(char kind) {
     default:
         return {0, 0};
     }
-}
-
-std::vector<std::string> text_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 // A MODIFY DEFAULTS word as the dialogue matches it: letters and digits of
@@ -174,7 +158,7 @@ std::string typed_entries(const Netlist& elements) {
 }
 
 Netlist elements_of_command_file(const std::string& text) {
-    const auto lines = text_lines(text);
+    const auto lines = spice::split_lines(text);
     Netlist elements;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
