@@ -56,6 +56,8 @@ struct Card {
     std::string text; // as written, continuations joined by a blank
     std::vector<std::string> tokens;
     std::string name() const { return tokens.empty() ? std::string() : upper(tokens[0]); }
+    // The name as the deck writes it, for messages.
+    const std::string& label() const { return tokens[0]; }
 };
 
 std::string trim(std::string_view s) {
@@ -275,13 +277,13 @@ void gather(Reader& rd, std::string_view text) {
 
 Real value_of(const Card& c, std::size_t field, const char* what) {
     if (field >= c.tokens.size())
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "the line ends before its " + std::string(what) + " (it has " +
                    std::to_string(c.tokens.size() - 1) + " fields after the name)");
     const std::string& text = c.tokens[field];
     const auto v = spice_value(text);
     if (!v)
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                text + " is not a value: a number, then at most a scale (f p n u m k meg g t) and "
                       "unit letters");
     return *v;
@@ -289,7 +291,7 @@ Real value_of(const Card& c, std::size_t field, const char* what) {
 
 void need_fields(const Card& c, std::size_t count, const char* what) {
     if (c.tokens.size() < count + 1)
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "the line ends after " + std::to_string(c.tokens.size() - 1) + " of its " +
                    std::to_string(count) + " fields (" + what + ")");
 }
@@ -298,7 +300,7 @@ void no_more_fields(const Card& c, std::size_t used, std::initializer_list<std::
     for (std::size_t i = used; i < c.tokens.size(); ++i) {
         const std::string key = lower(c.tokens[i].substr(0, c.tokens[i].find('=')));
         if (std::find(harmless.begin(), harmless.end(), key) != harmless.end()) continue;
-        refuse(c.line, c.name(), c.tokens[i] + " has no place in the ZEST entry");
+        refuse(c.line, c.label(), c.tokens[i] + " has no place in the ZEST entry");
     }
 }
 
@@ -307,18 +309,20 @@ void number_node(Reader& rd, const Card& c, const std::string& name) {
     if (is_ground(name)) return;
     if (std::find(rd.names.begin(), rd.names.end(), name) != rd.names.end()) return;
     if (static_cast<int>(rd.names.size()) == max_nodes)
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "node " + name + " would be the 21st node; ZEST numbers 20 besides the ground");
     rd.names.push_back(name);
 }
 
-std::string line_note(const Card& c) { return c.name() + " (line " + std::to_string(c.line) + ")"; }
+std::string line_note(const Card& c) {
+    return c.label() + " (deck line " + std::to_string(c.line) + ")";
+}
 
 void plan(Reader& rd, const Card& c, char kind, std::vector<std::string> nodes,
           std::vector<Real> values, std::string comment) {
     if (kind == 'X' || kind == 'S' || kind == 'O') {
         if (rd.lines_planned == max_lines)
-            refuse(c.line, c.name(), "ZEST's line table holds 20 lines and stubs");
+            refuse(c.line, c.label(), "ZEST's line table holds 20 lines and stubs");
         ++rd.lines_planned;
     }
     for (const auto& n : nodes) number_node(rd, c, n);
@@ -339,7 +343,7 @@ void read_line_card(Reader& rd, const Card& c) {
         const auto eq = t.find('=');
         const std::string key = lower(t.substr(0, eq));
         if (eq == std::string::npos)
-            refuse(c.line, c.name(), t + " is not a parameter of a lossless line (Z0=, TD=, F=, NL=)");
+            refuse(c.line, c.label(), t + " is not a parameter of a lossless line (Z0=, TD=, F=, NL=)");
         Card value_card = c;
         value_card.tokens = {c.tokens[0], t.substr(eq + 1)};
         const Real v = value_of(value_card, 1, "value");
@@ -352,22 +356,22 @@ void read_line_card(Reader& rd, const Card& c) {
         else if (key == "nl")
             nl = v;
         else
-            refuse(c.line, c.name(),
+            refuse(c.line, c.label(),
                    t + " has no place in ZEST's lossless line (it takes Z0 and TD, or F and NL)");
     }
-    if (!z0 || !(*z0 > 0)) refuse(c.line, c.name(), "a line needs a Z0 above 0");
-    if (td && freq) refuse(c.line, c.name(), "give the line's TD or its F, not both");
+    if (!z0 || !(*z0 > 0)) refuse(c.line, c.label(), "a line needs a Z0 above 0");
+    if (td && freq) refuse(c.line, c.label(), "give the line's TD or its F, not both");
     Real qw = 0;
     if (td) {
-        if (!(*td > 0)) refuse(c.line, c.name(), "a line needs a TD above 0");
+        if (!(*td > 0)) refuse(c.line, c.label(), "a line needs a TD above 0");
         qw = 1 / (4 * *td);
     } else if (freq) {
         const Real length = nl ? *nl : 0.25;
         if (!(*freq > 0) || !(length > 0))
-            refuse(c.line, c.name(), "a line needs an F and an NL above 0");
+            refuse(c.line, c.label(), "a line needs an F and an NL above 0");
         qw = *freq / (4 * length);
     } else {
-        refuse(c.line, c.name(), "a line needs its delay: TD, or F (and NL)");
+        refuse(c.line, c.label(), "a line needs its delay: TD, or F (and NL)");
     }
     const std::string& a = c.tokens[1];
     const std::string& b = c.tokens[2];
@@ -394,7 +398,7 @@ void read_line_card(Reader& rd, const Card& c) {
 void read_vccs(Reader& rd, const Card& c) {
     need_fields(c, 5, "two output nodes, two control nodes and a transconductance");
     if (c.tokens.size() > 6 || lower(c.tokens[5]).find('(') != std::string::npos)
-        refuse(c.line, c.name(), "only a linear source (four nodes and a value) has a ZEST entry");
+        refuse(c.line, c.label(), "only a linear source (four nodes and a value) has a ZEST entry");
     const std::string& a = c.tokens[1]; // current leaves a ...
     const std::string& b = c.tokens[2]; // ... through the source into b
     const std::string& p = c.tokens[3];
@@ -411,7 +415,7 @@ void read_vccs(Reader& rd, const Card& c) {
     } else if (a == p) {
         drain = b, source = a, gate = m;
     } else {
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "its output and its control share no node; ZEST's FET is a source whose control "
                "and output share the source node");
     }
@@ -422,7 +426,7 @@ void read_vccs(Reader& rd, const Card& c) {
 void read_vcvs(Reader& rd, const Card& c) {
     need_fields(c, 5, "two output nodes, two control nodes and a gain");
     if (c.tokens.size() > 6 || lower(c.tokens[5]).find('(') != std::string::npos)
-        refuse(c.line, c.name(), "only a linear source (four nodes and a value) has a ZEST entry");
+        refuse(c.line, c.label(), "only a linear source (four nodes and a value) has a ZEST entry");
     const Real gain = value_of(c, 5, "gain");
     plan(rd, c, 'A', {c.tokens[3], c.tokens[4], c.tokens[1], c.tokens[2]},
          {gain, vcvs_r_out, vcvs_break_freq},
@@ -444,26 +448,26 @@ void read_source(Reader& rd, const Card& c) {
         }
     }
     if (!magnitude || *magnitude == 0)
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a voltage source without an AC value is a short at AC, which ZEST cannot enter; "
                "its input is the one AC source");
     if (rd.in_node)
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a second AC source; ZEST's input is one node (" + rd.in_element + " drives it)");
     const std::string& a = c.tokens[1];
     const std::string& b = c.tokens[2];
     if (!is_ground(a) && !is_ground(b))
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "the source lies between nodes " + a + " and " + b +
                    ", neither of them the ground; ZEST's input is a node driven against the "
                    "ground (0 or gnd)");
     if (is_ground(a) && is_ground(b))
-        refuse(c.line, c.name(), "both nodes of the source are the ground");
+        refuse(c.line, c.label(), "both nodes of the source are the ground");
     const std::string node = is_ground(a) ? b : a;
     number_node(rd, c, node);
     rd.in_node = node;
     rd.in_line = c.line;
-    rd.in_element = c.name();
+    rd.in_element = c.label();
 }
 
 void read_print(Reader& rd, const Card& c) {
@@ -566,7 +570,8 @@ std::size_t take_commented_entry(Reader& rd, std::size_t i) {
         nodes.push_back(std::to_string(e.nodes[static_cast<std::size_t>(n)]));
     std::vector<Real> values(e.values.begin(), e.values.begin() + e.value_count);
     plan(rd, rd.cards[i], e.kind, nodes, values,
-         "ZEST entry " + std::to_string(ec.k) + " (line " + std::to_string(rd.cards[i].line) + ")");
+         "ZEST entry " + std::to_string(ec.k) + " (deck line " + std::to_string(rd.cards[i].line) +
+             ")");
     return lines.size();
 }
 
@@ -594,34 +599,34 @@ bool touches_ground(const Reader& rd) {
 void refuse_model(const Card& c, char kind) {
     switch (kind) {
     case 'Q':
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a transistor model needs an operating point; enter its beta and r_e as a ZEST Q "
                "entry");
     case 'J':
     case 'Z':
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a FET model needs an operating point; enter its gm as a ZEST J entry");
     case 'M':
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a MOSFET model needs an operating point; enter its gm as a ZEST J entry");
     case 'D':
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a diode model needs an operating point; enter its small-signal resistance as a "
                "ZEST R entry");
     case 'X':
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a subcircuit call; ZEST has no subcircuits: write the subcircuit's elements into "
                "the deck");
     case 'I':
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "a current source has no ZEST entry; ZEST's input is one AC voltage source");
     case 'F':
     case 'H':
-        refuse(c.line, c.name(), "a current-controlled source has no ZEST entry");
+        refuse(c.line, c.label(), "a current-controlled source has no ZEST entry");
     case 'B':
-        refuse(c.line, c.name(), "a behavioural source has no ZEST entry");
+        refuse(c.line, c.label(), "a behavioural source has no ZEST entry");
     default:
-        refuse(c.line, c.name(),
+        refuse(c.line, c.label(),
                "an element of type " + std::string(1, kind) + " has no ZEST entry (ZEST takes " +
                    std::string(element_letters) + ")");
     }
@@ -670,7 +675,7 @@ void read_cards(Reader& rd) {
         const std::string name = c.name();
         if (name[0] == '.') continue;
         if (!seen.insert(name).second)
-            refuse(c.line, name, "a second element named " + name);
+            refuse(c.line, c.label(), "a second element named " + c.label());
         if (name[0] == 'L') inductors[name] = &c;
     }
     for (const Card& c : rd.cards) {
@@ -679,9 +684,9 @@ void read_cards(Reader& rd) {
         for (std::size_t i = 1; i <= 2; ++i) {
             const std::string l = upper(c.tokens[i]);
             if (!inductors.contains(l))
-                refuse(c.line, c.name(), l + " is no inductor of the deck");
+                refuse(c.line, c.label(), l + " is no inductor of the deck");
             if (coupled_by.contains(l))
-                refuse(c.line, c.name(),
+                refuse(c.line, c.label(),
                        l + " is coupled by " + coupled_by[l]->name() +
                            " already; ZEST's transformer couples two windings");
             coupled_by[l] = &c;
@@ -696,7 +701,7 @@ void read_cards(Reader& rd) {
         });
         const auto at = source != rd.cards.end() ? source : element;
         if (at == rd.cards.end()) refuse(0, "deck", "the deck has no elements");
-        refuse(at->line, at->name(),
+        refuse(at->line, at->label(),
                "no element of the deck touches the ground (node 0 or gnd), ZEST's node 0");
     }
 
@@ -728,7 +733,7 @@ void read_cards(Reader& rd) {
                 number_node(rd, c, c.tokens[2]);
                 break;
             }
-            plan(rd, c, kind, {c.tokens[1], c.tokens[2]}, {v}, line_note(c));
+            plan(rd, c, kind, {c.tokens[1], c.tokens[2]}, {v}, line_note(c) + ": " + c.tokens[3]);
             break;
         }
         case 'K': {
@@ -741,16 +746,16 @@ void read_cards(Reader& rd) {
             const Real lp = value_of(l1, 3, "value");
             const Real ls = value_of(l2, 3, "value");
             if (!(k >= 0.0001 && k <= 0.9999))
-                refuse(c.line, name,
+                refuse(c.line, c.label(),
                        "a coupling of " + c.tokens[3] +
                            " is outside 0.0001 to 0.9999, which the transformer takes");
             if (!(lp > 0) || !(ls > 0))
-                refuse(c.line, name, "the coupled inductances must be above 0");
+                refuse(c.line, c.label(), "the coupled inductances must be above 0");
             plan(rd, c, 'T', {l1.tokens[1], l1.tokens[2], l2.tokens[1], l2.tokens[2]},
                  {lp, std::sqrt(ls / lp), k},
-                 line_note(c) + ": " + l1.name() + " (line " + std::to_string(l1.line) +
-                     ") primary, " + l2.name() + " (line " + std::to_string(l2.line) +
-                     ") secondary, dotted on their first nodes");
+                 line_note(c) + ": " + l1.label() + " (deck line " + std::to_string(l1.line) +
+                     ") the primary, " + l2.label() + " (deck line " + std::to_string(l2.line) +
+                     ") the secondary, dotted on their first nodes");
             break;
         }
         case 'T':
@@ -941,7 +946,7 @@ DeckReading read_deck(std::string_view text) {
             }
             std::copy(p.values.begin(), p.values.end(), e.values.begin());
             entry.comment = p.comment.starts_with("ZEST entry") ? p.comment
-                                                                : p.comment + ";" + names;
+                                                                : p.comment + "; nodes" + names;
             d.entries.push_back(entry);
         }
         d.nodes.resize(rd.names.size());
@@ -959,10 +964,10 @@ DeckReading read_deck(std::string_view text) {
         const int outnode = rd.out_node ? numbers.at(*rd.out_node) : 0;
         d.turns = turns_for(target, !rd.step_never_derived, innode, outnode, highnode);
         d.notes.push_back("in: node " + std::to_string(innode) + " (" + *rd.in_node + "), driven by " +
-                          rd.in_element + " (line " + std::to_string(rd.in_line) + ")");
+                          rd.in_element + " (deck line " + std::to_string(rd.in_line) + ")");
         if (rd.out_node)
             d.notes.push_back("out: node " + std::to_string(outnode) + " (" + *rd.out_node +
-                              "), printed on line " + std::to_string(rd.out_line));
+                              "), printed on deck line " + std::to_string(rd.out_line));
         else
             d.notes.push_back("out: the deck prints no node voltage; ZEST takes the highest node, " +
                               std::to_string(highnode));
