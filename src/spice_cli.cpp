@@ -163,7 +163,7 @@ ExportReading replay_command_file(const std::string& path) {
             }
             if (!warned)
                 r.warnings.push_back(path + ":" + std::to_string(c.line) + ": N: " + c.text +
-                                     " (an unconnected node: ngspice finds the circuit singular)");
+                                     " (a node no element uses, which the deck does not have: its rows are not zest's)");
             warned = true;
         }
     } catch (const IoFailure& failure) {
