@@ -163,7 +163,8 @@ ExportReading replay_command_file(const std::string& path) {
             }
             if (!warned)
                 r.warnings.push_back(path + ":" + std::to_string(c.line) + ": N: " + c.text +
-                                     " (a node no element uses, which the deck does not have: its rows are not zest's)");
+                                     " (a node no element uses, which the deck does not have: its "
+                                     "rows are not zest's)");
             warned = true;
         }
     } catch (const IoFailure& failure) {
@@ -182,7 +183,8 @@ ExportResult export_deck(const std::string& path) {
     }
     const std::string end_element = r.analyze_line ? "N" : "end";
     if (r.elements.empty()) {
-        result.refusal = spice::Refusal{r.analyze_line, end_element, "the command file enters no element"};
+        result.refusal =
+            spice::Refusal{r.analyze_line, end_element, "the command file enters no element"};
         return result;
     }
     const auto frequencies = spice::sweep_frequencies(r.settings);
@@ -199,14 +201,14 @@ ExportResult export_deck(const std::string& path) {
 
 namespace {
 
-constexpr std::string_view usage_text =
-    "usage: zest-spice export FILE.scr [DECK.cir]\n"
-    "       zest-spice import DECK.cir [FILE.scr]\n";
+constexpr std::string_view usage_text = "usage: zest-spice export FILE.scr [DECK.cir]\n"
+                                        "       zest-spice import DECK.cir [FILE.scr]\n";
 
 bool names_same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
     if (std::filesystem::equivalent(a, b, ec)) return true;
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+    return std::filesystem::path(a).lexically_normal() ==
+           std::filesystem::path(b).lexically_normal();
 }
 
 int write_output(const std::string& output, const std::string& text, std::ostream& err) {
@@ -233,11 +235,12 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const std::string& input = args[1];
     const std::string output =
-        args.size() == 3 ? args[2]
-                         : std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr")
-                               .string();
+        args.size() == 3
+            ? args[2]
+            : std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string();
     if (names_same_file(input, output)) {
-        err << "zest-spice: " << output << " is the input file; name another output\n" << usage_text;
+        err << "zest-spice: " << output << " is the input file; name another output\n"
+            << usage_text;
         return 2;
     }
 

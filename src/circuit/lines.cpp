@@ -38,7 +38,8 @@ void enter_line_record(Zest& z, LineType type, char kind, std::string_view headi
     raise_highnode(z.settings, r.sig_in, r.shld_in);
     if (type == line_trans) raise_highnode(z.settings, r.sig_out, r.shld_out);
     ++c.nextline;
-    if (c.nextline <= line_capacity) c.linetab[static_cast<std::size_t>(c.nextline)].type = line_empty;
+    if (c.nextline <= line_capacity)
+        c.linetab[static_cast<std::size_t>(c.nextline)].type = line_empty;
     tell_entered(z, kind, std::span(e.nodes).first(static_cast<std::size_t>(node_count)),
                  {z0, r.qw_freq});
 }
@@ -55,7 +56,8 @@ void enter_shorted_stub(Zest& z) {
 }
 
 void enter_open_stub(Zest& z) {
-    enter_line_record(z, line_open, 'O', "OPEN STUB ", "enter nodes for: sig_in,shld_in,Z0,1/4 wave freq");
+    enter_line_record(z, line_open, 'O', "OPEN STUB ",
+                      "enter nodes for: sig_in,shld_in,Z0,1/4 wave freq");
 }
 
 } // namespace zest

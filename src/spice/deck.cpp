@@ -1,8 +1,8 @@
 #include "spice/deck.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "circuit/active.h"
@@ -11,7 +11,9 @@ namespace zest::spice {
 
 namespace {
 
-std::string node(NodeNumber n) { return std::to_string(static_cast<int>(n)); }
+std::string node(NodeNumber n) {
+    return std::to_string(static_cast<int>(n));
+}
 
 std::string line_of(std::initializer_list<std::string> fields) {
     std::string text;
@@ -65,8 +67,10 @@ std::vector<std::string> element_lines(const EnteredElement& e, int k) {
         const OpampModel m = opamp_model(v[0], v[1], v[2]);
         std::vector<std::string> lines = {
             line_of({"RA" + id, node(p[2]), node(p[3]), deck_number(v[1])}),
-            line_of({"GA" + id, node(p[3]), node(p[2]), node(p[0]), node(p[1]), deck_number(m.gm)})};
-        if (m.pole) lines.push_back(line_of({"CA" + id, node(p[2]), node(p[3]), deck_number(m.cc)}));
+            line_of(
+                {"GA" + id, node(p[3]), node(p[2]), node(p[0]), node(p[1]), deck_number(m.gm)})};
+        if (m.pole)
+            lines.push_back(line_of({"CA" + id, node(p[2]), node(p[3]), deck_number(m.cc)}));
         return lines;
     }
     case 'Q': {
@@ -78,8 +82,8 @@ std::vector<std::string> element_lines(const EnteredElement& e, int k) {
                          deck_number(m.gm)})};
     }
     case 'J':
-        return {line_of({"GJ" + id, node(p[2]), node(p[1]), node(p[0]), node(p[1]),
-                         deck_number(v[0])})};
+        return {line_of(
+            {"GJ" + id, node(p[2]), node(p[1]), node(p[0]), node(p[1]), deck_number(v[0])})};
     case 'X':
     case 'S':
     case 'O': {
@@ -136,7 +140,8 @@ AcLine ac_line(const Settings& s, const std::vector<Real>& frequencies) {
         return std::string(text);
     };
     const std::string first = deck_number(frequencies.front());
-    const std::string last = s.fsca ? end_text(frequencies.back()) : deck_number(frequencies.back());
+    const std::string last =
+        s.fsca ? end_text(frequencies.back()) : deck_number(frequencies.back());
     if (!s.fsca) {
         ac.line = ".ac lin " + std::to_string(frequencies.size()) + ' ' + first + ' ' + last;
         return ac;
@@ -170,8 +175,8 @@ std::string display_comment(const Settings& s) {
 
 std::string sweep_comment(const Settings& s) {
     std::string text = std::string(sweep_comment_start) + (s.fsca ? " fsca log" : " fsca lin") +
-                       " fstp " + deck_number(s.fstp) + " fmin " + deck_number(s.fmin) +
-                       " fmax " + deck_number(s.fmax);
+                       " fstp " + deck_number(s.fstp) + " fmin " + deck_number(s.fmin) + " fmax " +
+                       deck_number(s.fmax);
     if (!step_derived(s)) text += " fdel " + deck_number(s.fdel);
     return text;
 }

@@ -40,7 +40,9 @@ std::string upper(std::string_view text) {
     return s;
 }
 
-bool is_ground(std::string_view name) { return name == "0" || lower(name) == "gnd"; }
+bool is_ground(std::string_view name) {
+    return name == "0" || lower(name) == "gnd";
+}
 
 // A refusal, thrown inside the reader and caught at its top.
 struct Refused {
@@ -160,7 +162,9 @@ int value_count_of(char kind) {
     }
 }
 
-std::optional<Real> plain_number(std::string_view text) { return parse_real(text); }
+std::optional<Real> plain_number(std::string_view text) {
+    return parse_real(text);
+}
 
 std::optional<EntryComment> parse_entry_comment(std::string_view line) {
     if (!line.starts_with(entry_comment_start)) return std::nullopt;
@@ -194,7 +198,8 @@ std::optional<EntryComment> parse_entry_comment(std::string_view line) {
 std::vector<std::pair<std::string, std::string>> setting_pairs(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> pairs;
     const auto words = fields(text);
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) pairs.emplace_back(words[i], words[i + 1]);
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+        pairs.emplace_back(words[i], words[i + 1]);
     return pairs;
 }
 
@@ -214,7 +219,7 @@ struct Reader {
     std::size_t control_from = 0, control_to = 0;
     std::size_t end_line = 0;
 
-    std::vector<std::string> names; // order of appearance
+    std::vector<std::string> names;         // order of appearance
     std::map<std::string, int> appearances; // element cards that name each node
     std::vector<Planned> planned;
     int lines_planned = 0;
@@ -296,7 +301,8 @@ void need_fields(const Card& c, std::size_t count, const char* what) {
                    std::to_string(count) + " fields (" + what + ")");
 }
 
-void no_more_fields(const Card& c, std::size_t used, std::initializer_list<std::string_view> harmless) {
+void no_more_fields(const Card& c, std::size_t used,
+                    std::initializer_list<std::string_view> harmless) {
     for (std::size_t i = used; i < c.tokens.size(); ++i) {
         const std::string key = lower(c.tokens[i].substr(0, c.tokens[i].find('=')));
         if (std::find(harmless.begin(), harmless.end(), key) != harmless.end()) continue;
@@ -343,7 +349,8 @@ void read_line_card(Reader& rd, const Card& c) {
         const auto eq = t.find('=');
         const std::string key = lower(t.substr(0, eq));
         if (eq == std::string::npos)
-            refuse(c.line, c.label(), t + " is not a parameter of a lossless line (Z0=, TD=, F=, NL=)");
+            refuse(c.line, c.label(),
+                   t + " is not a parameter of a lossless line (Z0=, TD=, F=, NL=)");
         Card value_card = c;
         value_card.tokens = {c.tokens[0], t.substr(eq + 1)};
         const Real v = value_of(value_card, 1, "value");
@@ -377,8 +384,8 @@ void read_line_card(Reader& rd, const Card& c) {
     const std::string& b = c.tokens[2];
     const std::string& d = c.tokens[3];
     const std::string& e = c.tokens[4];
-    const std::string values = " Z0 " + deck_number(*z0) + ", a quarter wave at " +
-                               deck_number(qw) + " Hz";
+    const std::string values =
+        " Z0 " + deck_number(*z0) + ", a quarter wave at " + deck_number(qw) + " Hz";
     // A port shorted, or open (a conductor that no other element touches),
     // leaves a stub at the other port.
     if (d == e)
@@ -579,8 +586,7 @@ void count_appearances(Reader& rd) {
     for (const Card& c : rd.cards) {
         const char kind = c.name().empty() ? 0 : c.name()[0];
         std::size_t nodes = 0;
-        if (kind == 'R' || kind == 'C' || kind == 'L' || kind == 'V' || kind == 'I' ||
-            kind == 'D')
+        if (kind == 'R' || kind == 'C' || kind == 'L' || kind == 'V' || kind == 'I' || kind == 'D')
             nodes = 2;
         else if (kind == 'T' || kind == 'G' || kind == 'E')
             nodes = 4;
@@ -647,9 +653,9 @@ void read_control(Reader& rd, const Card& c) {
     if (word == ".print" || word == ".plot" || word == ".probe") return read_print(rd, c);
     // Lines that do not change the circuit or its AC analysis.
     static const std::set<std::string> ignored = {
-        ".options", ".option", ".opt", ".op", ".tran", ".dc", ".noise", ".disto", ".tf",
-        ".sens", ".pz", ".four", ".meas", ".measure", ".save", ".ic", ".nodeset", ".temp",
-        ".width", ".title", ".global", ".backanno"};
+        ".options", ".option", ".opt",   ".op",    ".tran",   ".dc",      ".noise", ".disto",
+        ".tf",      ".sens",   ".pz",    ".four",  ".meas",   ".measure", ".save",  ".ic",
+        ".nodeset", ".temp",   ".width", ".title", ".global", ".backanno"};
     if (ignored.contains(word)) return;
     if (word == ".subckt" || word == ".ends")
         refuse(c.line, c.tokens[0] + (c.tokens.size() > 1 ? " " + c.tokens[1] : ""),
@@ -693,12 +699,10 @@ void read_cards(Reader& rd) {
         }
     }
     if (!touches_ground(rd)) {
-        const auto source = std::find_if(rd.cards.begin(), rd.cards.end(), [](const Card& c) {
-            return c.name()[0] == 'V';
-        });
-        const auto element = std::find_if(rd.cards.begin(), rd.cards.end(), [](const Card& c) {
-            return c.name()[0] != '.';
-        });
+        const auto source = std::find_if(rd.cards.begin(), rd.cards.end(),
+                                         [](const Card& c) { return c.name()[0] == 'V'; });
+        const auto element = std::find_if(rd.cards.begin(), rd.cards.end(),
+                                          [](const Card& c) { return c.name()[0] != '.'; });
         const auto at = source != rd.cards.end() ? source : element;
         if (at == rd.cards.end()) refuse(0, "deck", "the deck has no elements");
         refuse(at->line, at->label(),
@@ -778,8 +782,7 @@ void read_cards(Reader& rd) {
     if (!rd.in_node)
         refuse(rd.end_line, "deck",
                "the deck has no AC voltage source; ZEST's input is the node it drives");
-    if (rd.out_node &&
-        std::find(rd.names.begin(), rd.names.end(), *rd.out_node) == rd.names.end())
+    if (rd.out_node && std::find(rd.names.begin(), rd.names.end(), *rd.out_node) == rd.names.end())
         refuse(rd.out_line, ".print", "no element touches node " + *rd.out_node);
 }
 
@@ -791,8 +794,10 @@ std::map<std::string, int> numbering(const std::vector<std::string>& names) {
     std::set<int> values;
     for (const auto& n : names) {
         const auto v = parse_int(n);
-        if (!v || std::to_string(*v) != n) numeric = false;
-        else values.insert(*v);
+        if (!v || std::to_string(*v) != n)
+            numeric = false;
+        else
+            values.insert(*v);
     }
     numeric = numeric && !values.empty() && *values.begin() == 1 &&
               *values.rbegin() == static_cast<int>(names.size());
@@ -801,7 +806,9 @@ std::map<std::string, int> numbering(const std::vector<std::string>& names) {
     return numbers;
 }
 
-std::string real_answer(Real v) { return format_logged(v); }
+std::string real_answer(Real v) {
+    return format_logged(v);
+}
 
 // The MODIFY turns that set what the deck says, given the settings the
 // replay has before them.
@@ -880,7 +887,8 @@ std::optional<Real> spice_value(std::string_view text) {
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, digits = true;
     }
     if (!digits || i == digits_from) return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -904,15 +912,33 @@ std::optional<Real> spice_value(std::string_view text) {
     } else if (!rest.empty()) {
         units_from = 1;
         switch (rest[0]) {
-        case 'f': scale = 1e-15; break;
-        case 'p': scale = 1e-12; break;
-        case 'n': scale = 1e-9; break;
-        case 'u': scale = 1e-6; break;
-        case 'm': scale = 1e-3; break;
-        case 'k': scale = 1e3; break;
-        case 'g': scale = 1e9; break;
-        case 't': scale = 1e12; break;
-        default: units_from = 0; break;
+        case 'f':
+            scale = 1e-15;
+            break;
+        case 'p':
+            scale = 1e-12;
+            break;
+        case 'n':
+            scale = 1e-9;
+            break;
+        case 'u':
+            scale = 1e-6;
+            break;
+        case 'm':
+            scale = 1e-3;
+            break;
+        case 'k':
+            scale = 1e3;
+            break;
+        case 'g':
+            scale = 1e9;
+            break;
+        case 't':
+            scale = 1e12;
+            break;
+        default:
+            units_from = 0;
+            break;
         }
     }
     for (std::size_t k = units_from; k < rest.size(); ++k)
@@ -945,8 +971,8 @@ DeckReading read_deck(std::string_view text) {
                 names += ' ' + p.nodes[i];
             }
             std::copy(p.values.begin(), p.values.end(), e.values.begin());
-            entry.comment = p.comment.starts_with("ZEST entry") ? p.comment
-                                                                : p.comment + "; nodes" + names;
+            entry.comment =
+                p.comment.starts_with("ZEST entry") ? p.comment : p.comment + "; nodes" + names;
             d.entries.push_back(entry);
         }
         d.nodes.resize(rd.names.size());
@@ -963,14 +989,16 @@ DeckReading read_deck(std::string_view text) {
         const int innode = numbers.at(*rd.in_node);
         const int outnode = rd.out_node ? numbers.at(*rd.out_node) : 0;
         d.turns = turns_for(target, !rd.step_never_derived, innode, outnode, highnode);
-        d.notes.push_back("in: node " + std::to_string(innode) + " (" + *rd.in_node + "), driven by " +
-                          rd.in_element + " (deck line " + std::to_string(rd.in_line) + ")");
+        d.notes.push_back("in: node " + std::to_string(innode) + " (" + *rd.in_node +
+                          "), driven by " + rd.in_element + " (deck line " +
+                          std::to_string(rd.in_line) + ")");
         if (rd.out_node)
             d.notes.push_back("out: node " + std::to_string(outnode) + " (" + *rd.out_node +
                               "), printed on deck line " + std::to_string(rd.out_line));
         else
-            d.notes.push_back("out: the deck prints no node voltage; ZEST takes the highest node, " +
-                              std::to_string(highnode));
+            d.notes.push_back(
+                "out: the deck prints no node voltage; ZEST takes the highest node, " +
+                std::to_string(highnode));
         if (!rd.sweep_settings) d.notes.push_back("the deck has no .ac line; ZEST's sweep is kept");
         if (rd.control_from)
             d.notes.push_back("the .control block (lines " + std::to_string(rd.control_from) +

@@ -18,9 +18,8 @@ namespace {
 
 std::vector<std::filesystem::path> deck_files() {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(ZEST_SOURCE_DIR) / "tests" /
-                                             "spice" / "decks"))
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(ZEST_SOURCE_DIR) / "tests" / "spice" / "decks"))
         if (entry.path().extension() == ".cir") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -29,7 +28,8 @@ std::vector<std::filesystem::path> deck_files() {
 // Lines of the screen that end in two bells: the start-up message, and any refusal.
 std::size_t refusals(const std::string& screen) {
     std::size_t n = 0;
-    for (auto at = screen.find("\a\a\n"); at != std::string::npos; at = screen.find("\a\a\n", at + 1))
+    for (auto at = screen.find("\a\a\n"); at != std::string::npos;
+         at = screen.find("\a\a\n", at + 1))
         ++n;
     return n;
 }
@@ -48,8 +48,8 @@ TEST(SpiceOracle, every_example_exported_runs_in_ngspice_to_the_points_of_zest) 
         const ExportResult exported = export_deck(example.string());
         ASSERT_FALSE(exported.refusal) << exported.refusal->reason;
         EXPECT_TRUE(exported.warnings.empty());
-        const auto spice = ngspice_deck_points(exported.deck, std::to_string(s.innode),
-                                               std::to_string(s.outnode));
+        const auto spice =
+            ngspice_deck_points(exported.deck, std::to_string(s.innode), std::to_string(s.outnode));
         ASSERT_EQ(spice.size(), ours.size()) << exported.deck;
         // At a line floor (the notch's null) neither gain nor phase is the
         // exact line's: those points are left out, as in the other checks.
@@ -72,11 +72,13 @@ TEST(SpiceOracle, textbook_decks_imported_give_the_rows_of_ngspice_on_the_deck) 
         const auto r = testing::run_session("G\ndeck.scr\nP\n", {{"deck.scr", commands}});
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(r.screen.find("node skipped"), std::string::npos);
-        EXPECT_EQ(refusals(r.screen), 1u) << "a refusal besides the start-up message:\n" << r.screen;
+        EXPECT_EQ(refusals(r.screen), 1u) << "a refusal besides the start-up message:\n"
+                                          << r.screen;
         const Settings& s = r.state->settings;
         const auto ours = zest_points(*r.state, sweep_frequencies(s));
-        const auto spice = ngspice_deck_points(text, d.nodes[static_cast<std::size_t>(s.innode - 1)],
-                                               d.nodes[static_cast<std::size_t>(s.outnode - 1)]);
+        const auto spice =
+            ngspice_deck_points(text, d.nodes[static_cast<std::size_t>(s.innode - 1)],
+                                d.nodes[static_cast<std::size_t>(s.outnode - 1)]);
         ASSERT_EQ(spice.size(), ours.size()) << commands;
         const auto a = compare_points(name + " imported", ours, spice, &r.state->circuit);
         EXPECT_GT(a.compared, 10);

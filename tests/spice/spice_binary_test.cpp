@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(SpiceBinary, exit_status_and_messages_of_the_real_program) {
     TempFolder work;
-    const std::string in = "cd " + shell_quoted(work.path().string()) + " && " +
-                           shell_quoted(ZEST_SPICE_BINARY) + " ";
+    const std::string in =
+        "cd " + shell_quoted(work.path().string()) + " && " + shell_quoted(ZEST_SPICE_BINARY) + " ";
     std::ofstream(work.path() / "rc.scr") << "R\n1 2 1000\nC\n2 0 1e-7\nM\nfstp\n3\nnone\nN\n";
     std::ofstream(work.path() / "bad.cir") << "bad\nV1 1 0 AC 1\n.subckt amp 1 2\n.end\n";
 
@@ -45,8 +45,9 @@ TEST(SpiceBinary, manual_page_formats_cleanly) {
 
 TEST(SpiceBinary, install_puts_the_program_and_its_compressed_manual_page_in_place) {
     TempFolder work;
-    const CommandResult r = run_command("cmake --install " + shell_quoted(ZEST_BUILD_DIR) +
-                                        " --prefix " + shell_quoted(work.path().string()) + " 2>&1");
+    const CommandResult r =
+        run_command("cmake --install " + shell_quoted(ZEST_BUILD_DIR) + " --prefix " +
+                    shell_quoted(work.path().string()) + " 2>&1");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::is_regular_file(work.path() / "bin/zest-spice"));
     EXPECT_TRUE(fs::is_regular_file(work.path() / "share/man/man1/zest-spice.1.gz"));

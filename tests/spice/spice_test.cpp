@@ -63,8 +63,9 @@ TEST(SpiceRoundTrip, entries_at_their_limits_and_every_setting_come_back) {
         "R\n1 2 0\nC\n2 0 -1e-9\nL\n2 3 1e-20\nT\n3 0 4 0 -1 0 1\nA\n4 0 5 0 1e5 0 0\n"
         "A\n5 0 6 0 -2 75 10\nQ\n6 0 7 0 0\nJ\n7 0 8 5e-3\nX\n8 0 9 0 0 0\nS\n9 0 50 1e8\n"
         "O\n9 0 75 3e8\nR\n9 0 50\n";
-    const std::string settings = "M\nfsca\nlin\nfstp\n1e6\nfmin\n1e6\nfmax\n3.05e8\ndisp\nprn\n"
-                                 "ysca\nlin\nymin\n-3\nymax\n-2\nwidt\n100\next\nin\n2\nout\n7\nnone\nN\n";
+    const std::string settings =
+        "M\nfsca\nlin\nfstp\n1e6\nfmin\n1e6\nfmax\n3.05e8\ndisp\nprn\n"
+        "ysca\nlin\nymin\n-3\nymax\n-2\nwidt\n100\next\nin\n2\nout\n7\nnone\nN\n";
     for (const std::string& text : {every_kind + settings, every_kind + "N\n"}) {
         const auto path = folder.path() / "every.scr";
         std::ofstream(path) << text;
@@ -78,14 +79,37 @@ TEST(SpiceValues, numbers_scales_and_unit_letters) {
         const char* text;
         std::optional<Real> value;
     } cases[] = {
-        {"10", 10},         {"-2.5", -2.5},      {".5", 0.5},          {"2.", 2},
-        {"1e3", 1e3},       {"4.7E-3", 4.7e-3},  {"1f", 1e-15},        {"3p", 3e-12},
-        {"10n", 10e-9},     {"2.2u", 2.2e-6},    {"4m", 4e-3},         {"4M", 4e-3},
-        {"10k", 10e3},      {"1meg", 1e6},       {"1MEG", 1e6},        {"2g", 2e9},
-        {"1t", 1e12},       {"1mil", 25.4e-6},   {"10nF", 10e-9},      {"10kohm", 10e3},
-        {"5megohm", 5e6},   {"3V", 3},           {"1e-3k", 1},         {"4k7", std::nullopt},
-        {"k", std::nullopt}, {"1k-", std::nullopt}, {"-", std::nullopt}, {"1..2", std::nullopt},
-        {"1e999", std::nullopt}, {"{r}", std::nullopt}, {"10%", std::nullopt},
+        {"10", 10},
+        {"-2.5", -2.5},
+        {".5", 0.5},
+        {"2.", 2},
+        {"1e3", 1e3},
+        {"4.7E-3", 4.7e-3},
+        {"1f", 1e-15},
+        {"3p", 3e-12},
+        {"10n", 10e-9},
+        {"2.2u", 2.2e-6},
+        {"4m", 4e-3},
+        {"4M", 4e-3},
+        {"10k", 10e3},
+        {"1meg", 1e6},
+        {"1MEG", 1e6},
+        {"2g", 2e9},
+        {"1t", 1e12},
+        {"1mil", 25.4e-6},
+        {"10nF", 10e-9},
+        {"10kohm", 10e3},
+        {"5megohm", 5e6},
+        {"3V", 3},
+        {"1e-3k", 1},
+        {"4k7", std::nullopt},
+        {"k", std::nullopt},
+        {"1k-", std::nullopt},
+        {"-", std::nullopt},
+        {"1..2", std::nullopt},
+        {"1e999", std::nullopt},
+        {"{r}", std::nullopt},
+        {"10%", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(spice::spice_value(c.text), c.value) << c.text;
 }
@@ -118,7 +142,8 @@ TEST(SpiceDecks, each_deck_zest_cannot_take_is_refused_at_its_line_with_its_reas
          "deck.cir:2: V1: the source lies between nodes 1 and 2, neither of them the ground; "
          "ZEST's input is a node driven against the ground (0 or gnd)"},
         {"no ground\nV1 1 2 AC 1\nR1 1 2 1k\n.end\n",
-         "deck.cir:2: V1: no element of the deck touches the ground (node 0 or gnd), ZEST's node 0"},
+         "deck.cir:2: V1: no element of the deck touches the ground (node 0 or gnd), ZEST's node "
+         "0"},
         {deck_of("R1 1 2 4k7\n"),
          "deck.cir:3: R1: 4k7 is not a value: a number, then at most a scale (f p n u m k meg g "
          "t) and unit letters"},
@@ -167,10 +192,10 @@ TEST(SpiceDecks, nodes_are_numbered_in_order_of_appearance_unless_named_1_to_n) 
 }
 
 TEST(SpiceDecks, command_file_replays_to_the_elements_sweep_and_nodes_of_the_deck) {
-    const auto reading = read_deck(
-        "RC and FET\nVin in 0 AC 1\nR1 in g 1k\nG1 d 0 g 0 5m\nRd d 0 4.7k\n"
-        "L1 d x 1m\nL2 y 0 4m\nK1 L1 L2 0.5\nRx x 0 10\nRy y 0 100\n"
-        ".ac lin 11 1k 11k\n.print ac v(y)\n.end\n");
+    const auto reading =
+        read_deck("RC and FET\nVin in 0 AC 1\nR1 in g 1k\nG1 d 0 g 0 5m\nRd d 0 4.7k\n"
+                  "L1 d x 1m\nL2 y 0 4m\nK1 L1 L2 0.5\nRx x 0 10\nRy y 0 100\n"
+                  ".ac lin 11 1k 11k\n.print ac v(y)\n.end\n");
     ASSERT_TRUE(reading.deck) << refusal_text("d", reading.refusal);
     const auto r = replayed(spice::command_file_text(*reading.deck, "d.cir"));
     ASSERT_EQ(r.status, 0);
@@ -180,7 +205,7 @@ TEST(SpiceDecks, command_file_replays_to_the_elements_sweep_and_nodes_of_the_dec
     EXPECT_EQ(s.fmax, 11e3);
     EXPECT_EQ(s.fdel, 1e3);
     EXPECT_EQ(s.innode, 1);
-    EXPECT_EQ(s.outnode, 5); // in 1, g 2, d 3, x 4, y 5
+    EXPECT_EQ(s.outnode, 5);                      // in 1, g 2, d 3, x 4, y 5
     EXPECT_EQ(r.state->circuit.gmat[3][2], 5e-3); // the FET: drain row, gate column
     EXPECT_EQ(r.screen.find("INVALID"), std::string::npos);
 }
@@ -202,9 +227,8 @@ TEST(SpiceExport, a_command_file_zest_would_not_replay_whole_is_refused) {
         {"R\n1 2 1k\nN\n", file + ":2: R: invalid number 1k; zest ends the command file here"},
         {"R\n1 2 1000\nB\nR\n1 0 1\nN\n",
          file + ":3: B: CLEAR AND BEGIN empties the circuit and ends the command file"},
-        {"R\n1 2 1000\nG\n", file +
-                                 ":3: G: asks for a file name at the keyboard, which an export "
-                                 "cannot answer"},
+        {"R\n1 2 1000\nG\n", file + ":3: G: asks for a file name at the keyboard, which an export "
+                                    "cannot answer"},
         {"R\n1 2 1000\nM\nout\n2\nin\n3\nnone\nN\n", file + ":9: N: node 3 is not in the circuit"},
         {"M\nnone\nN\n", file + ":3: N: the command file enters no element"},
         {"R\n1 2 1000\nM\nfmin\n1e5\nfmax\n1e3\nnone\nN\n",
@@ -223,8 +247,8 @@ TEST(SpiceExport, entries_zest_refuses_are_left_out_and_reported) {
         export_text(folder, "R\n1 2 1000\nR\n2 21 5\nC\n2 0 1e-9\nM\nfstp\n3\nnone\nN\n");
     ASSERT_FALSE(r.refusal);
     const std::string file = (folder.path() / "ckt.scr").string();
-    EXPECT_EQ(r.warnings,
-              std::vector<std::string>{file + ":4: R: node numbers must be 0 to 20, entry ignored"});
+    EXPECT_EQ(r.warnings, std::vector<std::string>{
+                              file + ":4: R: node numbers must be 0 to 20, entry ignored"});
     EXPECT_NE(r.deck.find("R1 1 2 1000\n"), std::string::npos);
     // The refused entry has no number: the capacitor is the second element.
     EXPECT_NE(r.deck.find("* ZEST entry 2: C 2 0 1e-09 (ckt.scr line 5)\nC2 2 0 1e-09\n"),
@@ -271,7 +295,8 @@ TEST(SpiceCommandLine, usage_refusals_and_files_written_whole_or_not_at_all) {
     EXPECT_EQ(cli({"export", at("good.scr")}).status, 0);
     EXPECT_NE(testing::read_text(at("good.cir")).find("R1 1 2 1000\n"), std::string::npos);
     EXPECT_EQ(cli({"import", at("good.cir"), at("back.scr")}).status, 0);
-    EXPECT_TRUE(testing::read_text(at("back.scr")).starts_with("R\r\n   1   2    1.0000000000E+03"));
+    EXPECT_TRUE(
+        testing::read_text(at("back.scr")).starts_with("R\r\n   1   2    1.0000000000E+03"));
     // An output that cannot be written: nothing is left behind.
     EXPECT_EQ(cli({"export", at("good.scr"), at("no-such-folder/x.cir")}).status, 1);
     std::size_t files = 0;
