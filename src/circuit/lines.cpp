@@ -38,8 +38,7 @@ void enter_line_record(Zest& z, LineType type, char kind, std::string_view headi
     raise_highnode(z.settings, r.sig_in, r.shld_in);
     if (type == line_trans) raise_highnode(z.settings, r.sig_out, r.shld_out);
     ++c.nextline;
-    if (c.nextline <= line_capacity)
-        c.linetab[static_cast<std::size_t>(c.nextline)].type = line_empty;
+    if (c.nextline <= line_capacity) c.linetab[static_cast<std::size_t>(c.nextline)].type = line_empty;
     tell_entered(z, kind, std::span(e.nodes).first(static_cast<std::size_t>(node_count)),
                  {z0, r.qw_freq});
 }

@@ -9,16 +9,10 @@ namespace zest {
 
 namespace {
 // A magnitude floor that keeps the sign; zero becomes +floor.
-Real floor_magnitude(Real x, Real floor) {
-    return std::fabs(x) < floor ? sign_of(x) * floor : x;
-}
+Real floor_magnitude(Real x, Real floor) { return std::fabs(x) < floor ? sign_of(x) * floor : x; }
 
-Real at_least_femto(Real x) {
-    return floor_magnitude(x, 1e-15);
-}
-Real unlimited(Real x) {
-    return x;
-}
+Real at_least_femto(Real x) { return floor_magnitude(x, 1e-15); }
+Real unlimited(Real x) { return x; }
 
 // The value the element holds: what the entry read, after its limit.
 using Limit = Real (*)(Real);
