@@ -256,6 +256,19 @@ TEST(SpiceExport, entries_zest_refuses_are_left_out_and_reported) {
     EXPECT_EQ(r.deck.find(" 21 "), std::string::npos);
 }
 
+TEST(SpiceExport, values_are_written_as_the_circuit_holds_them_after_the_entries_limits) {
+    const testing::TempFolder folder;
+    const ExportResult r = export_text(folder, "R\n1 2 0\nT\n2 0 3 0 1e-3 2 1\nA\n3 0 4 0 10 0 5\n"
+                                               "O\n4 0 0 -1\nM\nfstp\n3\nnone\nN\n");
+    ASSERT_FALSE(r.refusal);
+    for (const char* line : {"R1 1 2 1e-15\n", "LS2 3 0 0.004\n", "KT2 LP2 LS2 0.9999\n",
+                             "RA3 4 0 1e-06\n", "GA3 0 4 3 0 1e+07\n",
+                             "TO4 4 0 far4 0 Z0=1e-06 TD=250000\n", "RO4 far4 0 1e+06\n"})
+        EXPECT_NE(r.deck.find(line), std::string::npos) << line << r.deck;
+    // An op-amp whose output resistance is at the floor has no pole.
+    EXPECT_EQ(r.deck.find("CA3"), std::string::npos);
+}
+
 struct Cli {
     int status;
     std::string out;
