@@ -266,7 +266,9 @@ void gather(Reader& rd, std::string_view text) {
             last.tokens = fields(last.text);
             continue;
         }
-        const std::string word = lower(fields(body)[0]);
+        const auto tokens = fields(body);
+        if (tokens.empty()) continue; // nothing but separators
+        const std::string word = lower(tokens[0]);
         if (word == ".end") {
             rd.end_line = number;
             break;
@@ -276,7 +278,7 @@ void gather(Reader& rd, std::string_view text) {
             rd.control_from = number;
             continue;
         }
-        rd.cards.push_back({number, body, fields(body)});
+        rd.cards.push_back({number, body, tokens});
     }
 }
 
