@@ -1002,6 +1002,17 @@ DeckReading read_deck(std::string_view text) {
                 "out: the deck prints no node voltage; ZEST takes the highest node, " +
                 std::to_string(highnode));
         if (!rd.sweep_settings) d.notes.push_back("the deck has no .ac line; ZEST's sweep is kept");
+        if (rd.sweep_settings && !rd.step_never_derived) {
+            // ngspice ends a sweep on its stop frequency; ZEST's steps end
+            // on the last point not above it.
+            Settings swept = target;
+            apply_fdel_rule(swept);
+            const auto fs = sweep_frequencies(swept);
+            if (!fs.empty() && fs.back() < target.fmax * (1 - 1e-9))
+                d.notes.push_back("ZEST's last point is " + deck_number(fs.back()) +
+                                  " Hz; ngspice also sweeps the stop frequency, " +
+                                  deck_number(target.fmax) + " Hz");
+        }
         if (rd.control_from)
             d.notes.push_back("the .control block (lines " + std::to_string(rd.control_from) +
                               " to " + std::to_string(rd.control_to) + ") is not read");

@@ -191,6 +191,17 @@ TEST(SpiceDecks, nodes_are_numbered_in_order_of_appearance_unless_named_1_to_n) 
     EXPECT_EQ(gap.deck->nodes, (std::vector<std::string>{"1", "5"}));
 }
 
+TEST(SpiceDecks, a_stop_frequency_off_the_steps_is_noted) {
+    const auto reading =
+        read_deck("t\nV1 1 0 AC 1\nR1 1 2 1k\nC1 2 0 1n\n.ac dec 10 10 50k\n.print ac v(2)\n");
+    ASSERT_TRUE(reading.deck);
+    const auto& notes = reading.deck->notes;
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "ZEST's last point is 39810.7170553498 Hz; ngspice also sweeps the stop "
+                        "frequency, 50000 Hz"),
+              notes.end());
+}
+
 TEST(SpiceDecks, command_file_replays_to_the_elements_sweep_and_nodes_of_the_deck) {
     const auto reading =
         read_deck("RC and FET\nVin in 0 AC 1\nR1 in g 1k\nG1 d 0 g 0 5m\nRd d 0 4.7k\n"
