@@ -12,6 +12,7 @@
 #include "shell/analyze.h"
 #include "shell/main_loop.h"
 #include "shell/menu.h"
+#include "spice/command_file.h"
 
 namespace zest {
 

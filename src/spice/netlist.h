@@ -13,6 +13,7 @@
 
 #include "circuit/store.h"
 #include "real.h"
+#include "session/settings.h"
 
 namespace zest::spice {
 
@@ -36,13 +37,6 @@ std::vector<std::string> split_lines(std::string_view text);
 // scale, as in "4k7"; no number; a value beyond the range of a double).
 std::optional<Real> spice_value(std::string_view text);
 
-// One turn of the MODIFY DEFAULTS dialogue: the parameter word and the line
-// that answers it (none for ext, which only toggles).
-struct Turn {
-    std::string word;
-    std::optional<std::string> answer;
-};
-
 // An entry of the command file and the comment that goes with it.
 struct ImportedEntry {
     EnteredElement element;
@@ -53,7 +47,14 @@ struct ImportedDeck {
     std::vector<ImportedEntry> entries;
     // Deck node names in the order of their ZEST numbers 1, 2, ...
     std::vector<std::string> nodes;
-    std::vector<Turn> turns; // the MODIFY dialogue; none when empty
+    // The settings the deck gives (the start values where it says nothing),
+    // and whether the replay must derive the step from fstp (it is not when
+    // the deck came from a command file whose step never was).
+    Settings settings;
+    bool derive_step = true;
+    int innode = 1;
+    int outnode = 0; // 0: the deck prints no node voltage
+    int highnode = 1;
     std::vector<std::string> notes;
 };
 
@@ -64,11 +65,5 @@ struct DeckReading {
     Refusal refusal;
 };
 DeckReading read_deck(std::string_view text);
-
-// The command file: each entry's letter and entry line (the comment after
-// the numbers, which the entry does not read), the MODIFY dialogue, N, and
-// after it (where ZEST no longer reads) the node numbering and the notes.
-// Lines end with CR LF.
-std::string command_file_text(const ImportedDeck& d, const std::string& deck_name);
 
 } // namespace zest::spice

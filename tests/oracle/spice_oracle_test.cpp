@@ -10,6 +10,7 @@
 
 #include "examples/replay.h"
 #include "oracle/oracle.h"
+#include "spice/command_file.h"
 #include "spice/netlist.h"
 #include "spice_cli.h"
 

@@ -9,6 +9,7 @@
 #include "examples/replay.h"
 #include "output/dump.h"
 #include "output/view_defaults.h"
+#include "spice/command_file.h"
 #include "spice/netlist.h"
 #include "spice_cli.h"
 #include "support/session.h"
