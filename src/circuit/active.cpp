@@ -5,6 +5,20 @@
 
 namespace zest {
 
+OpampModel opamp_model(Real gain, Real r_out, Real break_freq) {
+    OpampModel m{};
+    m.g = 1 / r_out;
+    m.gm = m.g * gain;
+    m.pole = break_freq > 1e-6 && r_out > 1e-6;
+    if (m.pole) m.cc = 1 / ((two_pi * r_out) * break_freq);
+    return m;
+}
+
+BipolarModel bipolar_model(Real beta, Real r_e) {
+    const Real gb = 1 / ((beta + 1) * r_e);
+    return {gb, gb * beta};
+}
+
 void enter_opamp(Zest& z) {
     write_entry_prompt(z, "OP-AMP ",
                        {"enter: pos_in,  neg_in,  pos_out,  neg_out",
@@ -17,17 +31,11 @@ void enter_opamp(Zest& z) {
     if (r_out < 1e-6) r_out = 1e-6;
     if (break_freq < 1e-6) break_freq = 1e-6;
     Settings& s = z.settings;
-    const Real g = 1 / r_out;
-    stamp4(s, g, out_pos, out_neg, out_pos, out_neg, z.circuit.gmat);
-    const Real gm = g * gain;
-    stamp4(s, gm, out_neg, out_pos, in_pos, in_neg, z.circuit.gmat);
-    // A value raised to the floor, or entered as exactly the floor, fails
-    // this test: such an op-amp has no pole.
-    if (break_freq > 1e-6 && r_out > 1e-6) {
-        const Real cc = 1 / ((two_pi * r_out) * break_freq);
-        stamp4(s, cc, out_pos, out_neg, out_pos, out_neg, z.circuit.cmat);
-    }
-    keep_entry(z, e);
+    const OpampModel m = opamp_model(gain, r_out, break_freq);
+    stamp4(s, m.g, out_pos, out_neg, out_pos, out_neg, z.circuit.gmat);
+    stamp4(s, m.gm, out_neg, out_pos, in_pos, in_neg, z.circuit.gmat);
+    if (m.pole) stamp4(s, m.cc, out_pos, out_neg, out_pos, out_neg, z.circuit.cmat);
+    keep_entry(z, e, 'A', e.nodes, {gain, r_out, break_freq});
 }
 
 void enter_bipolar(Zest& z) {
@@ -40,11 +48,10 @@ void enter_bipolar(Zest& z) {
 
     if (beta < 1e-6) beta = 1e-6;
     if (r_e < 1e-6) r_e = 1e-6;
-    const Real gb = 1 / ((beta + 1) * r_e);
-    stamp4(z.settings, gb, base, emitter, base, emitter, z.circuit.gmat);
-    const Real gm = gb * beta;
-    stamp4(z.settings, gm, collector, emitter, base, emitter, z.circuit.gmat);
-    keep_entry(z, e);
+    const BipolarModel m = bipolar_model(beta, r_e);
+    stamp4(z.settings, m.gb, base, emitter, base, emitter, z.circuit.gmat);
+    stamp4(z.settings, m.gm, collector, emitter, base, emitter, z.circuit.gmat);
+    keep_entry(z, e, 'Q', std::span(e.nodes).first(3), {beta, r_e});
 }
 
 void enter_fet(Zest& z) {
@@ -53,7 +60,7 @@ void enter_fet(Zest& z) {
     if (!read_entry(z, 3, 1, e)) return;
     const auto [gate, source, drain, unused_node] = e.nodes;
     stamp4(z.settings, e.values[0], drain, source, gate, source, z.circuit.gmat);
-    keep_entry(z, e);
+    keep_entry(z, e, 'J', std::span(e.nodes).first(3), {e.values[0]});
 }
 
 } // namespace zest

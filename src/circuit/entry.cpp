@@ -1,5 +1,7 @@
 #include "circuit/entry.h"
 
+#include <algorithm>
+
 #include "circuit/store.h"
 #include "forms/format.h"
 #include "platform/console.h"
@@ -66,9 +68,18 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
     return true;
 }
 
-void keep_entry(Zest& z, const EntryNumbers& numbers) {
+void keep_entry(Zest& z, const EntryNumbers& numbers, char kind,
+                std::span<const NodeNumber> nodes, std::initializer_list<Real> values) {
     z.entered.push_back(z.command);
     z.entered.push_back(numbers.line);
+    if (!z.element_entered) return;
+    EnteredElement e;
+    e.kind = kind;
+    e.node_count = static_cast<int>(nodes.size());
+    e.value_count = static_cast<int>(values.size());
+    std::copy(nodes.begin(), nodes.end(), e.nodes.begin());
+    std::copy(values.begin(), values.end(), e.values.begin());
+    z.element_entered(e);
 }
 
 } // namespace zest

@@ -41,8 +41,11 @@ void write_entry_prompt(Zest& z, std::string_view heading,
 // nothing.
 bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers);
 
-// Keeps the command letter and entry line of an element just stamped for the
-// session's record of its circuit.
-void keep_entry(Zest& z, const EntryNumbers& numbers);
+// Keeps an element just taken into the circuit: its command letter and entry
+// line for the session's record of its circuit (what a new logfile begins
+// with), and its letter, nodes and values after the limits for the
+// session's observer, when there is one.
+void keep_entry(Zest& z, const EntryNumbers& numbers, char kind,
+                std::span<const NodeNumber> nodes, std::initializer_list<Real> values);
 
 } // namespace zest

@@ -11,30 +11,37 @@ namespace {
 // A magnitude floor that keeps the sign; zero becomes +floor.
 Real floor_magnitude(Real x, Real floor) { return std::fabs(x) < floor ? sign_of(x) * floor : x; }
 
-void enter_two_terminal(Zest& z, std::string_view heading, std::string_view prompt,
-                        NodeMatrix& m, Real (*coefficient)(Real)) {
+Real at_least_femto(Real x) { return floor_magnitude(x, 1e-15); }
+Real unlimited(Real x) { return x; }
+
+// The value the element holds: what the entry read, after its limit.
+using Limit = Real (*)(Real);
+
+void enter_two_terminal(Zest& z, char kind, std::string_view heading, std::string_view prompt,
+                        NodeMatrix& m, Limit limit, bool reciprocal) {
     write_entry_prompt(z, heading, {prompt});
     EntryNumbers e;
     if (!read_entry(z, 2, 1, e)) return;
     const auto [p, q, unused3, unused4] = e.nodes;
-    stamp4(z.settings, coefficient(e.values[0]), p, q, p, q, m);
-    keep_entry(z, e);
+    const Real value = limit(e.values[0]);
+    stamp4(z.settings, reciprocal ? 1 / value : value, p, q, p, q, m);
+    keep_entry(z, e, kind, std::span(e.nodes).first(2), {value});
 }
 } // namespace
 
 void enter_resistor(Zest& z) {
-    enter_two_terminal(z, "RESISTOR ", "enter nodenumber, nodenumber, resistance in ohms",
-                       z.circuit.gmat, [](Real r) { return 1 / floor_magnitude(r, 1e-15); });
+    enter_two_terminal(z, 'R', "RESISTOR ", "enter nodenumber, nodenumber, resistance in ohms",
+                       z.circuit.gmat, at_least_femto, true);
 }
 
 void enter_capacitor(Zest& z) {
-    enter_two_terminal(z, "CAPACITOR ", "enter nodenumber, nodenumber, capacitance in farads",
-                       z.circuit.cmat, [](Real c) { return c; });
+    enter_two_terminal(z, 'C', "CAPACITOR ", "enter nodenumber, nodenumber, capacitance in farads",
+                       z.circuit.cmat, unlimited, false);
 }
 
 void enter_inductor(Zest& z) {
-    enter_two_terminal(z, "INDUCTOR ", "enter nodenumber, nodenumber, inductance in henries",
-                       z.circuit.lmat, [](Real l) { return 1 / floor_magnitude(l, 1e-15); });
+    enter_two_terminal(z, 'L', "INDUCTOR ", "enter nodenumber, nodenumber, inductance in henries",
+                       z.circuit.lmat, at_least_femto, true);
 }
 
 } // namespace zest

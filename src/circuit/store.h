@@ -41,6 +41,18 @@ struct Circuit {
     int nextline = 1;
 };
 
+// An element as the circuit holds it: its command letter (upper case), its
+// nodes and its values after the entry's limits (a resistance of 0 as 1e-15,
+// a coupling of 1 as 0.9999), in the order the entry reads them. Entering
+// these values again stamps the same numbers.
+struct EnteredElement {
+    char kind = 0;
+    int node_count = 0;
+    int value_count = 0;
+    std::array<NodeNumber, 4> nodes{};
+    std::array<Real, 4> values{};
+};
+
 // Raises highnode over the nodes in order; outnode follows when it grew.
 void raise_highnode(Settings& s, NodeNumber x, NodeNumber y);
 

@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@ bool TextFile::open(const std::filesystem::path& folder, const std::string& name
     name_ = name;
     read_failed_ = false;
     written_ = 0;
+    lines_read_ = 0;
     return true;
 }
 
@@ -97,6 +102,7 @@ std::optional<InputLine> TextFile::read_line() {
         if (next != '\n' && next != EOF) std::ungetc(next, file_);
     }
     if (c == EOF && std::ferror(file_)) read_failed_ = true;
+    ++lines_read_;
     return line;
 }
 
@@ -111,6 +117,59 @@ FileKind file_kind(const std::filesystem::path& folder, const std::string& name)
     const auto status = std::filesystem::status(folder / name, ec);
     if (!std::filesystem::exists(status)) return FileKind::missing;
     return std::filesystem::is_regular_file(status) ? FileKind::regular : FileKind::other;
+}
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        error = "no such file";
+        return std::nullopt;
+    }
+    // A device or a pipe may never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    if (std::filesystem::file_size(path, ec) > max_line_length) {
+        error = "longer than 16 MiB";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || !in.is_open()) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool replace_file(const std::filesystem::path& path, std::string_view text, std::string& error) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The permissions a file created by name would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = std::strerror(errno);
+        ::unlink(temporary.c_str());
+    }
+    return ok;
 }
 
 bool same_file(const std::filesystem::path& folder, const std::string& a, const std::string& b) {

@@ -60,6 +60,8 @@ class TextFile {
     // Sets read_failed() when the operating system reported an error.
     std::optional<InputLine> read_line();
     bool read_failed() const { return read_failed_; }
+    // Lines read since the file was opened: the number of the last one.
+    std::size_t lines_read() const { return lines_read_; }
 
     // Closes the file, writing out what it holds. No-op when not open.
     void close();
@@ -72,6 +74,7 @@ class TextFile {
     std::string name_;
     bool read_failed_ = false;
     long written_ = 0; // bytes of whole lines written
+    std::size_t lines_read_ = 0;
 };
 
 // Whether a regular file of that name in `folder` exists and may be read.
@@ -93,6 +96,15 @@ std::optional<FileIdentity> identity_of_descriptor(int fd);
 // link), or something else (a folder, a device, a pipe).
 enum class FileKind { missing, regular, other };
 FileKind file_kind(const std::filesystem::path& folder, const std::string& name);
+
+// The whole content of a regular file of at most max_line_length bytes;
+// nullopt, with `error` saying why, for anything else.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& error);
+
+// Writes `text` to `path` whole or not at all: into a new file beside it,
+// which is then renamed to the name. False, with `error` saying why and
+// nothing left behind, when any step fails.
+bool replace_file(const std::filesystem::path& path, std::string_view text, std::string& error);
 
 // Whether two names in `folder` are the same file, however each is named.
 bool same_file(const std::filesystem::path& folder, const std::string& a, const std::string& b);

@@ -62,6 +62,10 @@ struct Zest {
     // lines: the check that replays each logfile and compares the state it
     // recorded takes its snapshot here. Empty in the program.
     std::function<void(const Zest&)> logging_ended;
+
+    // Told of every element an entry takes into the circuit (a refused entry
+    // is not told), as the circuit holds it. Empty in the program.
+    std::function<void(const EnteredElement&)> element_entered;
 };
 
 } // namespace zest

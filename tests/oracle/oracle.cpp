@@ -22,6 +22,8 @@
 #include "support/session.h"
 #include "support/text.h"
 #include "shell/analyze.h"
+#include "spice/deck.h"
+#include "spice/netlist.h"
 
 namespace zest::oracle {
 
@@ -30,9 +32,6 @@ namespace {
 using testing::exact_text;
 using testing::read_file;
 
-// The sweep's own end tolerance and floor of a line's cosine and sine, so
-// that the points are the sweep's points bit for bit.
-constexpr Real sweep_end_tolerance = 1e-9;
 constexpr Real trig_floor = 1e-6;
 
 struct Counts {
@@ -62,23 +61,6 @@ Counts counts_of(char kind) {
     default:
         return {0, 0};
     }
-}
-
-std::vector<std::string> text_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 // A MODIFY DEFAULTS word as the dialogue matches it: letters and digits of
@@ -170,7 +152,7 @@ std::string typed_entries(const Netlist& elements) {
 }
 
 Netlist elements_of_command_file(const std::string& text) {
-    const auto lines = text_lines(text);
+    const auto lines = spice::split_lines(text);
     Netlist elements;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
@@ -206,17 +188,7 @@ Netlist elements_of_command_file(const std::string& text) {
     return elements;
 }
 
-std::vector<Real> sweep_frequencies(const Settings& s) {
-    std::vector<Real> fs;
-    const Real last = s.fmax * (1 + sweep_end_tolerance);
-    for (Real f = s.fmin; f <= last && fs.size() < 32767;) {
-        fs.push_back(f);
-        const Real next = s.fsca ? f * s.fdel : f + s.fdel;
-        if (!(next > f)) break;
-        f = next;
-    }
-    return fs;
-}
+std::vector<Real> sweep_frequencies(const Settings& s) { return spice::sweep_frequencies(s); }
 
 std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequencies,
                                int* singular_columns) {
@@ -384,6 +356,88 @@ std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outno
                       << "\n"
                       << output << "\n"
                       << netlist;
+    return points;
+}
+
+namespace {
+std::string lower_case(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+std::vector<Point> ngspice_deck_points(const std::string& deck, const std::string& in_node,
+                                       const std::string& out_node) {
+    std::vector<Point> points;
+    const std::string program = ngspice_program();
+    if (program.empty()) {
+        ADD_FAILURE() << "ngspice is missing: install it (apt-get install ngspice)";
+        return points;
+    }
+    testing::TempFolder folder;
+    write_file(folder.path() / "deck.cir", deck);
+    const int status = run_in(folder.path(), program,
+                              {"ngspice", "-b", "-D", "filetype=ascii", "-r", "out.raw", "deck.cir"},
+                              "log.txt");
+    const std::string output = read_file(folder.path() / "log.txt");
+    if (status != 0) {
+        ADD_FAILURE() << "ngspice ended with status " << status << "\n" << output << "\n" << deck;
+        return points;
+    }
+    // The raw file: "Variables:" lists index, name, type; "Values:" holds for
+    // each point its index and frequency, then one "re,im" per variable.
+    std::istringstream raw(read_file(folder.path() / "out.raw"));
+    std::string line;
+    int variables = 0, in_index = -1, out_index = -1;
+    const std::string in_name = "v(" + lower_case(in_node) + ")";
+    const std::string out_name = "v(" + lower_case(out_node) + ")";
+    while (std::getline(raw, line)) {
+        if (line.starts_with("No. Variables:")) variables = std::stoi(line.substr(14));
+        if (line.starts_with("Variables:")) {
+            for (int i = 0; i < variables && std::getline(raw, line); ++i) {
+                std::istringstream fields(line);
+                int index = 0;
+                std::string name;
+                fields >> index >> name;
+                if (lower_case(name) == in_name) in_index = index;
+                if (lower_case(name) == out_name) out_index = index;
+            }
+        }
+        if (line.starts_with("Values:")) break;
+    }
+    if (in_index < 0 || out_index < 0) {
+        ADD_FAILURE() << "ngspice's results hold no " << in_name << " or " << out_name << "\n"
+                      << output;
+        return points;
+    }
+    const auto complex_of = [](const std::string& text, Real& re, Real& im) {
+        const auto comma = text.find(',');
+        re = std::strtod(text.c_str(), nullptr);
+        im = comma == std::string::npos ? 0 : std::strtod(text.c_str() + comma + 1, nullptr);
+    };
+    while (std::getline(raw, line)) {
+        std::istringstream head(line);
+        int index = 0;
+        std::string value;
+        if (!(head >> index >> value)) continue;
+        Real f = 0, unused = 0;
+        complex_of(value, f, unused);
+        std::vector<std::string> values{value};
+        for (int i = 1; i < variables && std::getline(raw, line); ++i) {
+            std::istringstream v(line);
+            std::string text;
+            v >> text;
+            values.push_back(text);
+        }
+        Real in_re = 0, in_im = 0, out_re = 0, out_im = 0;
+        complex_of(values[static_cast<std::size_t>(in_index)], in_re, in_im);
+        complex_of(values[static_cast<std::size_t>(out_index)], out_re, out_im);
+        const Real d = in_re * in_re + in_im * in_im;
+        const Real re = (out_re * in_re + out_im * in_im) / d;
+        const Real im = (out_im * in_re - out_re * in_im) / d;
+        points.push_back({f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi});
+    }
+    if (points.empty()) ADD_FAILURE() << "ngspice gave no points\n" << output << "\n" << deck;
     return points;
 }
 

@@ -32,9 +32,8 @@ std::string typed_entries(const Netlist& elements);
 // dialogue are skipped up to its closing "none" word.
 Netlist elements_of_command_file(const std::string& text);
 
-// The frequencies the sweep steps to with these settings: fmin, then by fdel
-// (a factor on the log scale, an increment on the lin scale) while not above
-// fmax allowing for the accumulated rounding of the steps.
+// The frequencies the sweep steps to with these settings, as zest-spice
+// export sweeps them (the tests compare them with the rows of the sweep).
 std::vector<Real> sweep_frequencies(const Settings& s);
 
 struct Point {
@@ -64,6 +63,13 @@ std::string ngspice_program();
 // when ngspice cannot be run or gives no results; `log` receives its output.
 std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outnode,
                                   const std::vector<Real>& frequencies, std::string* log = nullptr);
+
+// ngspice on a deck as it stands, its results written whole to a raw file:
+// the gain v(out)/v(in) and phase at each frequency of the deck's own
+// analysis. Node names as the deck writes them (ngspice's case does not
+// matter). Fails the current test when ngspice gives no results.
+std::vector<Point> ngspice_deck_points(const std::string& deck, const std::string& in_node,
+                                       const std::string& out_node);
 
 // The netlist text itself (for messages and for the runner).
 std::string spice_netlist(const Netlist& elements, int innode, int outnode,

@@ -1,0 +1,281 @@
+#include "spice_cli.h"
+
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+#include "session/echo.h"
+#include "shell/analyze.h"
+#include "shell/main_loop.h"
+#include "shell/menu.h"
+#include "spice/command_file.h"
+
+namespace zest {
+
+namespace {
+
+constexpr std::string_view bells = "\a\a";
+
+// The replay's screen: keeps the lines zest ends with two bells (its
+// refusals) or begins with them (the warning of a sweep), each with the
+// command-file line being read when it came; everything else is dropped.
+class RefusalScreen : public std::streambuf {
+  public:
+    struct Caught {
+        std::size_t line;
+        std::string text;
+        bool warning_of_sweep;
+    };
+    std::function<std::size_t()> line_now;
+    std::vector<Caught> caught;
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) take(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) take(s[i]);
+        return n;
+    }
+
+  private:
+    std::string current_;
+    void take(char c) {
+        if (c != '\n') {
+            current_ += c;
+            return;
+        }
+        const std::string_view line = current_;
+        if (line.ends_with(bells))
+            caught.push_back({line_now(), std::string(line.substr(0, line.size() - 2)), false});
+        else if (line.starts_with(bells))
+            caught.push_back({line_now(), std::string(line.substr(2)), true});
+        current_.clear();
+    }
+};
+
+std::string file_name(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+} // namespace
+
+ExportReading replay_command_file(const std::string& path) {
+    ExportReading r;
+    std::string error;
+    const auto text = read_whole_file(path, error);
+    if (!text) {
+        r.refusal = spice::Refusal{0, "", error};
+        return r;
+    }
+    const auto lines = spice::split_lines(*text);
+    // The command of a line, as the messages name it.
+    const auto letter_at = [&lines](std::size_t line) {
+        if (line == 0 || line > lines.size() || lines[line - 1].empty()) return std::string("line");
+        return std::string(1, lines[line - 1][0]);
+    };
+
+    std::istringstream keyboard; // nothing is typed
+    RefusalScreen catcher;
+    std::ostream screen(&catcher);
+    std::ostringstream errors;
+    Platform io{keyboard, screen, false, [](int) {}, std::filesystem::path(), &errors};
+    Zest z(io);
+    std::size_t command_line = 0;
+    std::size_t sweep_line = 0;
+    catcher.line_now = [&z, &sweep_line] {
+        return z.command_file.is_open() ? z.command_file.lines_read() : sweep_line;
+    };
+    z.element_entered = [&r, &command_line](const EnteredElement& e) {
+        r.elements.push_back({e, command_line});
+    };
+
+    try {
+        set_defaults(z);
+        clear_circuit(z);
+        catcher.caught.clear();
+        if (!z.command_file.open_read({}, path)) {
+            r.refusal = spice::Refusal{0, "", "cannot be read"};
+            return r;
+        }
+        z.settings.command_file_name = path;
+        z.settings.scripting = true;
+        for (;;) {
+            command_line = z.command_file.lines_read() + 1;
+            const std::size_t caught_before = catcher.caught.size();
+            try {
+                log_step(z, [&z] { menu(z); });
+            } catch (const CommandFileEnded&) {
+                // A number zest cannot read ends the command file there: the
+                // rest is never entered.
+                if (catcher.caught.size() > caught_before) {
+                    const auto& c = catcher.caught.back();
+                    r.refusal = spice::Refusal{c.line, letter_at(command_line),
+                                               c.text + "; zest ends the command file here"};
+                    return r;
+                }
+                break;
+            } catch (const KeyboardEnded&) {
+                r.refusal = spice::Refusal{command_line, letter_at(command_line),
+                                           "asks for a file name at the keyboard, which an export "
+                                           "cannot answer"};
+                return r;
+            }
+            for (std::size_t i = caught_before; i < catcher.caught.size(); ++i) {
+                const auto& c = catcher.caught[i];
+                r.warnings.push_back(path + ":" + std::to_string(c.line) + ": " +
+                                     letter_at(command_line) + ": " + c.text);
+            }
+            if (z.action == action_restart) {
+                r.refusal = spice::Refusal{command_line, letter_at(command_line),
+                                           "CLEAR AND BEGIN empties the circuit and ends the "
+                                           "command file"};
+                return r;
+            }
+            if (z.action == action_stop) break;
+            if (z.action == action_analyze) {
+                r.analyze_line = command_line;
+                break;
+            }
+        }
+        catcher.caught.clear();
+
+        // The analysis zest would run: its refusal of nodes outside the
+        // circuit, its warning of a node that no element uses.
+        sweep_line = r.analyze_line ? r.analyze_line : z.command_file.lines_read();
+        z.command_file.close();
+        z.settings.scripting = false;
+        r.settings = z.settings;
+        try {
+            sweep(z);
+        } catch (const KeyboardEnded&) {
+            // The result-file prompt of the external dump: nothing to answer.
+        }
+        bool warned = false;
+        for (const auto& c : catcher.caught) {
+            if (!c.warning_of_sweep) {
+                r.refusal = spice::Refusal{c.line, r.analyze_line ? "N" : "end", c.text};
+                return r;
+            }
+            if (!warned)
+                r.warnings.push_back(path + ":" + std::to_string(c.line) + ": N: " + c.text +
+                                     " (a node no element uses, which the deck does not have: its "
+                                     "rows are not zest's)");
+            warned = true;
+        }
+    } catch (const IoFailure& failure) {
+        r.refusal = spice::Refusal{0, "", failure.what()};
+    }
+    return r;
+}
+
+ExportResult export_deck(const std::string& path) {
+    ExportResult result;
+    ExportReading r = replay_command_file(path);
+    result.warnings = r.warnings;
+    if (r.refusal) {
+        result.refusal = r.refusal;
+        return result;
+    }
+    const std::string end_element = r.analyze_line ? "N" : "end";
+    if (r.elements.empty()) {
+        result.refusal =
+            spice::Refusal{r.analyze_line, end_element, "the command file enters no element"};
+        return result;
+    }
+    const auto frequencies = spice::sweep_frequencies(r.settings);
+    if (frequencies.empty()) {
+        result.refusal = spice::Refusal{r.analyze_line, end_element,
+                                        "the sweep has no points: fmin is above fmax"};
+        return result;
+    }
+    const spice::AcLine ac = spice::ac_line(r.settings, frequencies);
+    if (!ac.exact) result.warnings.push_back(path + ": " + ac.note);
+    result.deck = spice::write_deck(file_name(path), r.elements, r.settings, ac);
+    return result;
+}
+
+namespace {
+
+constexpr std::string_view usage_text = "usage: zest-spice export FILE.scr [DECK.cir]\n"
+                                        "       zest-spice import DECK.cir [FILE.scr]\n";
+
+bool names_same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::path(a).lexically_normal() ==
+           std::filesystem::path(b).lexically_normal();
+}
+
+int write_output(const std::string& output, const std::string& text, std::ostream& err) {
+    std::string error;
+    if (!replace_file(output, text, error)) {
+        err << output << ": cannot be written: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << usage_text;
+        return 0;
+    }
+    const bool exporting = !args.empty() && args[0] == "export";
+    const bool importing = !args.empty() && args[0] == "import";
+    if ((!exporting && !importing) || args.size() < 2 || args.size() > 3) {
+        err << usage_text;
+        return 2;
+    }
+    const std::string& input = args[1];
+    const std::string output =
+        args.size() == 3
+            ? args[2]
+            : std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string();
+    if (names_same_file(input, output)) {
+        err << "zest-spice: " << output << " is the input file; name another output\n"
+            << usage_text;
+        return 2;
+    }
+
+    if (exporting) {
+        const ExportResult r = export_deck(input);
+        for (const auto& w : r.warnings) err << w << '\n';
+        if (r.refusal) {
+            err << spice::refusal_text(input, *r.refusal) << '\n';
+            return 1;
+        }
+        if (write_output(output, r.deck, err) != 0) return 1;
+        out << output << ": the circuit of " << input << " as an ngspice deck\n";
+        return 0;
+    }
+
+    std::string error;
+    const auto text = read_whole_file(input, error);
+    if (!text) {
+        err << input << ": " << error << '\n';
+        return 1;
+    }
+    const spice::DeckReading reading = spice::read_deck(*text);
+    if (!reading.deck) {
+        err << spice::refusal_text(input, reading.refusal) << '\n';
+        return 1;
+    }
+    if (write_output(output, spice::command_file_text(*reading.deck, file_name(input)), err) != 0)
+        return 1;
+    out << output << ": " << reading.deck->entries.size() << " entries on "
+        << reading.deck->nodes.size() << " nodes from " << input << ", for G\n";
+    if (file_name(output).size() > name_capacity)
+        err << "zest-spice: note: G takes names of at most 12 characters; rename "
+            << file_name(output) << " to load it\n";
+    return 0;
+}
+
+} // namespace zest

@@ -1,0 +1,14 @@
+// zest-spice: ZEST command files to ngspice decks and SPICE netlists to
+// ZEST command files.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "spice_cli.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = zest::run_zest_spice(args, std::cout, std::cerr);
+    std::cout.flush();
+    return std::cout ? status : 1;
+}
