@@ -178,9 +178,13 @@ inline std::string difference(const Recorded& a, const Recorded& b) {
     for (std::size_t k = 1; k < x.linetab.size(); ++k) {
         const LineRecord& p = x.linetab[k];
         const LineRecord& q = y.linetab[k];
+        // A stub's output nodes are what its slot held before: after a
+        // restart, those of a line entered before it, which no logfile begun
+        // after the restart can enter again. The analysis never reads them.
+        const bool outputs_used = p.type == line_trans;
         if (p.type != q.type || p.sig_in != q.sig_in || p.shld_in != q.shld_in ||
-            p.sig_out != q.sig_out || p.shld_out != q.shld_out || !same_bits(p.qw_freq, q.qw_freq) ||
-            !same_bits(p.admittance, q.admittance))
+            (outputs_used && (p.sig_out != q.sig_out || p.shld_out != q.shld_out)) ||
+            !same_bits(p.qw_freq, q.qw_freq) || !same_bits(p.admittance, q.admittance))
             return "line record " + std::to_string(k) + " differs";
     }
     const Settings& s = a.settings;
