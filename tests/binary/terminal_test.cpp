@@ -95,6 +95,80 @@ bool wait_for_file(const std::filesystem::path& path, std::chrono::seconds limit
 
 constexpr std::string_view menu_prompt = " ENTER >>";
 
+// Starts the program in a pane of `t` in `dir`, through a shell that keeps its
+// exit status in the file "status". Ctrl-C reaches the shell too, which goes
+// on to write the status.
+void start_in_pane(const Tmux& t, const std::filesystem::path& dir) {
+    {
+        std::ofstream script(dir / "session.sh");
+        script << "trap true INT\n"
+               << shell_quoted(ZEST_BINARY) << "\n"
+               << "echo $? > status\n";
+    }
+    const CommandResult r = t.tmux("new-session -d -s zest -x 100 -y 50 -c " +
+                                   shell_quoted(dir.string()) + " 'sh session.sh'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    t.tmux("set-option -w -t zest remain-on-exit on");
+}
+
+TEST(BinaryTerminal, ctrl_c_drops_what_is_being_typed_and_the_session_goes_on) {
+    ASSERT_TRUE(tool_present("tmux")) << "tmux is not installed; install tmux";
+    TempFolder folder;
+    Tmux t;
+    start_in_pane(t, folder.path());
+    std::string screen;
+    ASSERT_TRUE(t.wait_for_last_line(menu_prompt, 20s, screen)) << "no menu:\n" << screen;
+    const auto ctrl_c = [&t] { t.tmux("send-keys -t zest C-c"); };
+
+    // At an entry prompt: the entry is dropped, the menu comes back.
+    t.type("R");
+    ASSERT_TRUE(t.wait_for_last_line("enter nodenumber, nodenumber, resistance in ohms", 10s, screen))
+        << screen;
+    ctrl_c();
+    ASSERT_TRUE(t.wait_for_last_line(menu_prompt, 10s, screen)) << screen;
+    // In MODIFY, at the answer of fmax: the dialogue ends, fmax is kept.
+    t.type("M");
+    ASSERT_TRUE(t.wait_for_last_line("parameter to change ? NONE to exit  >>", 10s, screen)) << screen;
+    t.type("fmax");
+    ASSERT_TRUE(t.wait_for_last_line("enter new stop frequency in hertz", 10s, screen)) << screen;
+    ctrl_c();
+    ASSERT_TRUE(t.wait_for_last_line(menu_prompt, 10s, screen)) << screen;
+    // During the 3-second pause after VIEW: cut short.
+    t.type("V");
+    ASSERT_TRUE(t.wait_for(
+        [](const std::string& s) { return s.find("EXTernal file dump is disabled") != std::string::npos; },
+        10s, screen))
+        << screen;
+    const auto pressed = std::chrono::steady_clock::now();
+    ctrl_c();
+    ASSERT_TRUE(t.wait_for_last_line(menu_prompt, 10s, screen)) << screen;
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 2500ms);
+
+    // The session goes on: an RC low-pass, its ten rows, and P.
+    for (const char* line : {"R", "1 2 1000", "C", "2 0 1e-6"}) t.type(line);
+    ASSERT_TRUE(t.wait_for(
+        [](const std::string& s) {
+            return count_of(s, "capacitance in farads") == 1 && last_line(s) == menu_prompt;
+        },
+        10s, screen))
+        << screen;
+    t.type("N");
+    ASSERT_TRUE(t.wait_for(
+        [](const std::string& s) {
+            return s.find("ANALYZE") != std::string::npos && last_line(s) == menu_prompt;
+        },
+        20s, screen))
+        << screen;
+    const std::regex plot_row(R"(^[ 0-9]{3}[0-9]\.[0-9]{3} ( hz|khz) [-.+|GEP]{61}$)");
+    std::size_t rows = 0;
+    for (const std::string& line : screen_lines(screen))
+        if (std::regex_match(trimmed(line), plot_row)) ++rows;
+    EXPECT_EQ(rows, 10u) << screen;
+    t.type("P");
+    ASSERT_TRUE(wait_for_file(folder.path() / "status", 10s)) << "the program did not end:\n" << t.screen();
+    EXPECT_EQ(read_file(folder.path() / "status"), "0\n");
+}
+
 TEST(BinaryTerminal, typed_session_draws_menu_and_plot_and_stops_with_status_0) {
     ASSERT_TRUE(tool_present("tmux"))
         << "tmux is not installed, so the program cannot be tried in a terminal; install tmux";
