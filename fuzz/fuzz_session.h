@@ -175,7 +175,9 @@ inline std::string difference(const Recorded& a, const Recorded& b) {
                 return "matrices differ at " + std::to_string(i) + "," + std::to_string(j);
         }
     if (x.nextline != y.nextline) return "line count differs";
-    for (std::size_t k = 1; k < x.linetab.size(); ++k) {
+    // The records in use; those past them hold what earlier entries left
+    // before a restart, which nothing reads.
+    for (std::size_t k = 1; k < static_cast<std::size_t>(x.nextline) && k < x.linetab.size(); ++k) {
         const LineRecord& p = x.linetab[k];
         const LineRecord& q = y.linetab[k];
         // A stub's output nodes are what its slot held before: after a
