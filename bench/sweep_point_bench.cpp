@@ -48,7 +48,6 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
     for (int i = 0; i < frequencies; ++i)
         omega[static_cast<std::size_t>(i)] =
             two_pi * 100 * std::pow(10.0, 3.0 * i / (frequencies - 1));
-    SweepWork work{};
     PointBatch batch;
     const int lanes = lanes_of(set);
     batch.count = lanes;
@@ -59,7 +58,7 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
             batch.omega[static_cast<std::size_t>(l)] = omega[next];
             next = (next + 1) % frequencies;
         }
-        sweep_points(set, c.circuit, nodes_of(c.settings), work, batch);
+        sweep_points(set, c.circuit, nodes_of(c.settings), batch);
         benchmark::DoNotOptimize(batch);
         benchmark::ClobberMemory();
     }

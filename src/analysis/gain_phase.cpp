@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/negligible.h"
+
 namespace zest {
 
 namespace {
 
-constexpr Real negligible = 1e-30;
 constexpr Real half_pi = 1.5707963268;
 constexpr Real degrees_per_radian = 57.2957795;
 

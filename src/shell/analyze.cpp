@@ -81,8 +81,6 @@ bool sweep_pause(Zest& z) {
 bool sweep_rows(Zest& z) {
     Settings& s = z.settings;
     Real f = s.fmin;
-    static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
-    SweepWork work;
     // The points are computed a batch at a time, as many as the processor's
     // vectors take, and their rows written one by one below.
     const InstructionSet set = best_instruction_set();
@@ -95,7 +93,7 @@ bool sweep_rows(Zest& z) {
     for (int line = 1; f <= last; ++line) {
         if (written == batch.count) {
             plan_batch(s, f, line, last, lanes_of(set), batch);
-            sweep_points(set, z.circuit, nodes, work, batch);
+            sweep_points(set, z.circuit, nodes, batch);
             written = 0;
         }
         write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);

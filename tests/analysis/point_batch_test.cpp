@@ -200,7 +200,7 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
         for (const InstructionSet set : sets) {
             Circuit batched = r.circuit;
             PointBatch b = planned;
-            sweep_points(set, batched, nodes_of(r.settings), work, b);
+            sweep_points(set, batched, nodes_of(r.settings), b);
             for (int l = 0; l < b.count; ++l) {
                 const Cofactors& want = expected[static_cast<std::size_t>(l)];
                 const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
@@ -255,7 +255,7 @@ TEST(PointBatch, a_susceptance_that_underflows_keeps_the_sign_of_its_zero) {
         b.count = max_lanes;
         for (int l = 0; l < max_lanes; ++l)
             b.omega[static_cast<std::size_t>(l)] = l % 2 == 0 ? 1e-3 : 1e3;
-        sweep_points(set, c, nodes_of(s), work, b);
+        sweep_points(set, c, nodes_of(s), b);
         for (int l = 0; l < b.count; ++l) {
             const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
             const Cofactors alone = sweep_point(c, nodes_of(s), work, b.omega[static_cast<std::size_t>(l)]);
