@@ -118,7 +118,7 @@ void plot_header(Zest& z) {
 
 void plot_line(Zest& z, Real gain, Real phase, Real freq, int line) {
     plot_row_into(z.row, z.settings, gain, phase, freq, line);
-    write_result(z, z.plotfile, z.row);
+    write_result_row(z, z.plotfile, z.row);
 }
 
 } // namespace zest

@@ -48,7 +48,7 @@ void print_header(Zest& z) {
 
 void print_line(Zest& z, Real gain, Real phase, Real freq) {
     print_row_into(z.row, gain, phase, freq);
-    write_result(z, z.printfile, z.row);
+    write_result_row(z, z.printfile, z.row);
 }
 
 } // namespace zest

@@ -68,9 +68,11 @@ bool nodes_in_circuit(Zest& z) {
     return true;
 }
 
-// The pause after every 24th row and at the end: 3000 ms, then 100 ms.
-// False when a Ctrl-C came during it (the rest of the pause is not waited).
+// The pause after every 24th row and at the end: 3000 ms, then 100 ms; the
+// rows gathered for the result file are written before it. False when a
+// Ctrl-C came during it (the rest of the pause is not waited).
 bool sweep_pause(Zest& z) {
+    write_gathered_rows(z);
     wait_ms(z.io, 3000);
     if (interrupted(z.io)) return false;
     wait_ms(z.io, 100);
@@ -129,10 +131,12 @@ void sweep(Zest& z) {
         print_header(z);
 
     watch_interrupts(z.io, true);
-    if (sweep_rows(z))
+    if (sweep_rows(z)) {
         sweep_pause(z); // a Ctrl-C here only cuts the closing pause short
-    else
+    } else {
+        write_gathered_rows(z);
         write_line(z.io, "sweep interrupted");
+    }
     watch_interrupts(z.io, false);
     if (s.ext) result_file(z).close();
 }
