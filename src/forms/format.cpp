@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -57,9 +58,57 @@ Digits exact_digits_of(Real x) {
 // when it is exactly half way between two 12-digit decimals (13 digits ending
 // in 5): only then, and for subnormal values, whose interval is wider, is the
 // exact form asked for.
+// The same 12 digits for most values, faster still: |x| scaled into
+// [1e11, 1e12) by an exact power of ten in long double arithmetic (64-bit
+// significand), one rounding of at most 2^-64 of the result, less than
+// 6e-8; the integer nearest is then the 12 digits unless the fraction lies
+// within 1e-7 of a half, where the scaled value alone cannot tell which way
+// the exact one rounds. False then, and where the power of ten would not be
+// exact (|x| outside about 1e-16 .. 1e38) or long double has no 64-bit
+// significand.
+bool scaled_digits_of(Real a, Digits& d) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        // 10^0 .. 10^27: 5^27 < 2^64, so each is exact.
+        static constexpr std::array<long double, 28> tens = {
+            1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+            1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+            1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &a, sizeof bits);
+        const int binary_exp = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+        // floor(binary_exp * log10(2)): the decimal exponent or one less.
+        int e10 = (binary_exp * 78913) >> 18;
+        // The powers used, 10^(11 - e10) and one less, must be in the table.
+        if (e10 < -16 || e10 > 37) return false;
+        const auto scaled = [a](int k) {
+            return k >= 0 ? static_cast<long double>(a) * tens[static_cast<std::size_t>(k)]
+                          : static_cast<long double>(a) / tens[static_cast<std::size_t>(-k)];
+        };
+        long double y = scaled(11 - e10);
+        if (y >= 1e12L) y = scaled(11 - ++e10);
+        const long double whole = std::floor(y);
+        const long double fraction = y - whole; // exact: y < 2^40
+        if (std::fabs(fraction - 0.5L) <= 1e-7L) return false;
+        auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+        if (n == 1000000000000ULL) { // rounded up to the next power of ten
+            n = 100000000000ULL;
+            ++e10;
+        }
+        for (std::size_t i = 12; i > 0; --i) {
+            d.digit[i - 1] = static_cast<int>(n % 10);
+            n /= 10;
+        }
+        d.exp = e10;
+        return true;
+    }
+}
+
 Digits digits_of(Real x) {
     const Real a = std::fabs(x);
     if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_digits_of(x);
+    if (Digits d; scaled_digits_of(a, d)) return d;
     // At most 17 digits, ".", "e", sign and 3 exponent digits: 23.
     std::array<char, 32> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a,

@@ -351,10 +351,18 @@ TEST(FormatSci, digits_are_those_of_the_correctly_rounded_12_digit_form) {
         std::string text = std::to_string(1 + rng() % 9);
         for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + rng() % 10);
         if (i % 2 == 0) text.back() = '5';
-        text += "e" + std::to_string(static_cast<int>(rng() % 600) - 300);
+        // Most often in the range of the table's values, else anywhere.
+        const int exponent = i % 4 == 3 ? static_cast<int>(rng() % 600) - 300
+                                        : static_cast<int>(rng() % 60) - 20;
+        text += "e" + std::to_string(exponent);
         Real x = 0;
         std::from_chars(text.data(), text.data() + text.size(), x);
         values.push_back(i % 3 == 0 ? -x : x);
+    }
+    // Values of the range the table writes, of every size of significand.
+    for (int i = 0; i < 100000; ++i) {
+        const Real mantissa = std::ldexp(static_cast<Real>(rng() >> 11), -53) + 0.5;
+        values.push_back(std::ldexp(mantissa, static_cast<int>(rng() % 190) - 60));
     }
     for (const Real x : values)
         for (const int width : {8, 10, 14, 17})
