@@ -73,7 +73,8 @@ void build_minor(const NodeAdmittance& y, int highnode, MinorMatrix& re, MinorMa
 
 void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
     one_lane::EliminationWork w;
-    one_lane::pivot_column(re, im, n, k, w.size);
+    one_lane::find_leads(re, im, n, w.lead);
+    one_lane::pivot_column(re, im, n, k, w.size, w.lead);
 }
 
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
