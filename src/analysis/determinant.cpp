@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "analysis/negligible.h"
@@ -26,6 +27,7 @@ inline V select(Mask m, V if_true, V if_false) { return m ? if_true : if_false; 
 inline Index select(Mask m, Index if_true, Index if_false) { return m ? if_true : if_false; }
 inline Mask neither(Mask a, Mask b) { return !(a || b); }
 inline void add_where(Count& n, Mask m) { n += m ? 1 : 0; }
+inline std::uint32_t row_bits(Index r) { return std::uint32_t{1} << r; }
 #include "analysis/determinant_lanes.inc"
 } // namespace one_lane
 
@@ -74,11 +76,15 @@ void build_minor(const NodeAdmittance& y, int highnode, MinorMatrix& re, MinorMa
 void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
     one_lane::EliminationWork w;
     one_lane::find_leads(re, im, n, w.lead);
-    one_lane::pivot_column(re, im, n, k, w.size, w.lead);
+    one_lane::RowSet rows = 0;
+    for (int i = k + 1; i <= n; ++i)
+        if (w.lead[i] <= k) rows |= one_lane::RowSet{1} << i;
+    one_lane::pivot_column(re, im, n, k, w.size, rows);
 }
 
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
     one_lane::EliminationWork w;
+    one_lane::find_leads(re, im, n, w.lead);
     int singular = 0;
     one_lane::eliminate_minor(re, im, n, w, singular);
     return singular;
@@ -86,6 +92,7 @@ int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
 
 int determinant(MinorMatrix& re, MinorMatrix& im, int n, Real& det_re, Real& det_im) {
     one_lane::EliminationWork w;
+    one_lane::find_leads(re, im, n, w.lead);
     int singular = 0;
     one_lane::minor_determinant(re, im, n, w, det_re, det_im, singular);
     return singular;

@@ -12,6 +12,8 @@
 // rounded on its own, as in the scalar path.
 #include "analysis/point_batch.h"
 
+#include <cstdint>
+
 #include "analysis/determinant.h"
 #include "analysis/line_susceptance.h"
 #include "analysis/negligible.h"
