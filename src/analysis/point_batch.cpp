@@ -13,6 +13,7 @@
 #include "analysis/point_batch.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "analysis/determinant.h"
 #include "analysis/line_susceptance.h"

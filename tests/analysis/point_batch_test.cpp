@@ -265,6 +265,36 @@ TEST(PointBatch, a_susceptance_that_underflows_keeps_the_sign_of_its_zero) {
     }
 }
 
+// A frequency whose omega overflows: omega times a zero capacitance is NaN,
+// not +0.0, so the lanes leave out none of the entries of a sparse circuit
+// that a point computed alone forms.
+TEST(PointBatch, an_infinite_omega_leaves_no_entry_of_a_sparse_circuit_out) {
+    Settings s;
+    Circuit c;
+    clear_store(c, s);
+    for (NodeNumber node = 1; node < 6; ++node) {
+        stamp4(s, 1e-3, node, NodeNumber(node + 1), node, NodeNumber(node + 1), c.gmat);
+        stamp4(s, 1e-9, NodeNumber(node + 1), 0, NodeNumber(node + 1), 0, c.cmat);
+    }
+    s.innode = 1;
+    s.outnode = 6;
+    SweepWork work{};
+    for (const InstructionSet set : runnable_sets()) {
+        PointBatch b;
+        b.count = max_lanes;
+        for (int l = 0; l < max_lanes; ++l)
+            b.omega[static_cast<std::size_t>(l)] = l == 1 ? std::numeric_limits<Real>::infinity() : 1e3 * (l + 1);
+        sweep_points(set, c, nodes_of(s), b);
+        for (int l = 0; l < b.count; ++l) {
+            const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
+            const Cofactors alone = sweep_point(c, nodes_of(s), work, b.omega[static_cast<std::size_t>(l)]);
+            EXPECT_TRUE(same(k.nr, alone.nr) && same(k.ni, alone.ni) && same(k.dr, alone.dr) &&
+                        same(k.di, alone.di) && k.singular == alone.singular)
+                << name_of(set) << " lane " << l << ": " << bits(k.dr) << " " << bits(alone.dr);
+        }
+    }
+}
+
 TEST(PointBatch, the_widest_set_the_processor_runs_is_chosen) {
     const InstructionSet best = best_instruction_set();
     EXPECT_TRUE(can_run(best));
