@@ -10,11 +10,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
+
+#include <unistd.h>
 
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
@@ -142,6 +145,44 @@ void BM_sweep_with_plot_rows(benchmark::State& state) {
         static_cast<double>(made) / (static_cast<double>(state.iterations()) * rows));
 }
 BENCHMARK(BM_sweep_with_plot_rows)->Unit(benchmark::kMicrosecond);
+
+// The same sweep as a table, on the discarding screen and into a printfile
+// (opened before the loop, as the file prompt opens it), the rows written a
+// page at a time. Times and allocations are per row.
+void BM_sweep_with_table_and_printfile(benchmark::State& state) {
+    constexpr int rows = 1000;
+    Discard sink;
+    std::ostream screen(&sink);
+    std::istringstream keyboard;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    Platform io{keyboard, screen, false, [](int) {}, folder, nullptr};
+    Zest z(io);
+    set_defaults(z);
+    TestCircuit l;
+    make_ladder(l, 20);
+    z.circuit = l.circuit;
+    z.settings.highnode = l.settings.highnode;
+    z.settings.outnode = l.settings.outnode;
+    z.settings.disp = false;
+    z.settings.fsca = false;
+    z.settings.fmin = 100;
+    z.settings.fmax = 100000;
+    z.settings.fdel = (z.settings.fmax - z.settings.fmin) / (rows - 1);
+    const std::string name = "zest_bench_" + std::to_string(::getpid()) + ".tbl";
+    if (!z.printfile.create(folder, name)) {
+        state.SkipWithError("cannot create the printfile");
+        return;
+    }
+    const long before = allocation_count();
+    for (auto _ : state) sweep(z);
+    state.SetItemsProcessed(state.iterations() * rows);
+    const long made = allocation_count() - before;
+    state.counters["allocs_per_row"] = benchmark::Counter(
+        static_cast<double>(made) / (static_cast<double>(state.iterations()) * rows));
+    z.printfile.close();
+    std::filesystem::remove(folder / name);
+}
+BENCHMARK(BM_sweep_with_table_and_printfile)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace zest::bench
