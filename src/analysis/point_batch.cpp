@@ -12,6 +12,7 @@
 // rounded on its own, as in the scalar path.
 #include "analysis/point_batch.h"
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 
