@@ -116,17 +116,12 @@ void BM_gain_phase(benchmark::State& state) {
 }
 BENCHMARK(BM_gain_phase);
 
-// A whole ANALYZE of the 20-node ladder, 1000 linear points with the plot
-// rows, on a screen that discards them and with pauses that return at once.
-// Times and allocations are per row. The rows and the points allocate
-// nothing; what is counted are the heading lines, once per sweep.
-void BM_sweep_with_plot_rows(benchmark::State& state) {
-    constexpr int rows = 1000;
-    Discard sink;
-    std::ostream screen(&sink);
-    std::istringstream keyboard;
-    Platform io{keyboard, screen, false, [](int) {}, {}, nullptr};
-    Zest z(io);
+// The rows of the whole-sweep benchmarks: 1000 linear points.
+constexpr int sweep_rows_timed = 1000;
+
+// A session holding the 20-node ladder, set to sweep it linearly from 100 Hz
+// to 100 kHz in sweep_rows_timed rows.
+void set_up_ladder_sweep(Zest& z) {
     set_defaults(z);
     TestCircuit l;
     make_ladder(l, 20);
@@ -136,49 +131,51 @@ void BM_sweep_with_plot_rows(benchmark::State& state) {
     z.settings.fsca = false;
     z.settings.fmin = 100;
     z.settings.fmax = 100000;
-    z.settings.fdel = (z.settings.fmax - z.settings.fmin) / (rows - 1);
+    z.settings.fdel = (z.settings.fmax - z.settings.fmin) / (sweep_rows_timed - 1);
+}
+
+// Times whole sweeps of z; the time and the allocations are per row.
+void run_sweeps(benchmark::State& state, Zest& z) {
     const long before = allocation_count();
     for (auto _ : state) sweep(z);
-    state.SetItemsProcessed(state.iterations() * rows);
+    state.SetItemsProcessed(state.iterations() * sweep_rows_timed);
     const long made = allocation_count() - before;
     state.counters["allocs_per_row"] = benchmark::Counter(
-        static_cast<double>(made) / (static_cast<double>(state.iterations()) * rows));
+        static_cast<double>(made) / (static_cast<double>(state.iterations()) * sweep_rows_timed));
+}
+
+// A whole ANALYZE of the 20-node ladder with the plot rows, on a screen that
+// discards them and with pauses that return at once. The rows and the points
+// allocate nothing; what is counted are the heading lines, once per sweep.
+void BM_sweep_with_plot_rows(benchmark::State& state) {
+    Discard sink;
+    std::ostream screen(&sink);
+    std::istringstream keyboard;
+    Platform io{keyboard, screen, false, [](int) {}, {}, nullptr};
+    Zest z(io);
+    set_up_ladder_sweep(z);
+    run_sweeps(state, z);
 }
 BENCHMARK(BM_sweep_with_plot_rows)->Unit(benchmark::kMicrosecond);
 
 // The same sweep as a table, on the discarding screen and into a printfile
 // (opened before the loop, as the file prompt opens it), the rows written a
-// page at a time. Times and allocations are per row.
+// page at a time.
 void BM_sweep_with_table_and_printfile(benchmark::State& state) {
-    constexpr int rows = 1000;
     Discard sink;
     std::ostream screen(&sink);
     std::istringstream keyboard;
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     Platform io{keyboard, screen, false, [](int) {}, folder, nullptr};
     Zest z(io);
-    set_defaults(z);
-    TestCircuit l;
-    make_ladder(l, 20);
-    z.circuit = l.circuit;
-    z.settings.highnode = l.settings.highnode;
-    z.settings.outnode = l.settings.outnode;
+    set_up_ladder_sweep(z);
     z.settings.disp = false;
-    z.settings.fsca = false;
-    z.settings.fmin = 100;
-    z.settings.fmax = 100000;
-    z.settings.fdel = (z.settings.fmax - z.settings.fmin) / (rows - 1);
     const std::string name = "zest_bench_" + std::to_string(::getpid()) + ".tbl";
     if (!z.printfile.create(folder, name)) {
         state.SkipWithError("cannot create the printfile");
         return;
     }
-    const long before = allocation_count();
-    for (auto _ : state) sweep(z);
-    state.SetItemsProcessed(state.iterations() * rows);
-    const long made = allocation_count() - before;
-    state.counters["allocs_per_row"] = benchmark::Counter(
-        static_cast<double>(made) / (static_cast<double>(state.iterations()) * rows));
+    run_sweeps(state, z);
     z.printfile.close();
     std::filesystem::remove(folder / name);
 }
