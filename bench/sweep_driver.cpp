@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zest_sweep_driver: cannot load %s\n", argv[2]);
         return 2;
     }
-    SweepWork work{};
     const Real fmin = 100;
     const Real fmax = 100000;
     const Real fdel = points > 1 ? (fmax - fmin) / (points - 1) : 0;
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
             last_f = f;
             f = f + fdel; // stepped by accumulation, as the sweep steps
         }
-        sweep_points(set, l.circuit, nodes_of(l.settings), work, batch);
+        sweep_points(set, l.circuit, nodes_of(l.settings), batch);
         for (int k = 0; k < batch.count; ++k) {
             const Cofactors& c = batch.cofactors[static_cast<std::size_t>(k)];
             last = gain_phase_of(c.nr, c.ni, c.dr, c.di);

@@ -10,10 +10,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
@@ -46,7 +49,6 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
     for (int i = 0; i < frequencies; ++i)
         omega[static_cast<std::size_t>(i)] =
             two_pi * 100 * std::pow(10.0, 3.0 * i / (frequencies - 1));
-    SweepWork work{};
     PointBatch batch;
     const int lanes = lanes_of(set);
     batch.count = lanes;
@@ -57,7 +59,7 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
             batch.omega[static_cast<std::size_t>(l)] = omega[next];
             next = (next + 1) % frequencies;
         }
-        sweep_points(set, c.circuit, nodes_of(c.settings), work, batch);
+        sweep_points(set, c.circuit, nodes_of(c.settings), batch);
         benchmark::DoNotOptimize(batch);
         benchmark::ClobberMemory();
     }
@@ -117,17 +119,12 @@ void BM_gain_phase(benchmark::State& state) {
 }
 BENCHMARK(BM_gain_phase);
 
-// A whole ANALYZE of the 20-node ladder, 1000 linear points with the plot
-// rows, on a screen that discards them and with pauses that return at once.
-// Times and allocations are per row. The rows and the points allocate
-// nothing; what is counted are the heading lines, once per sweep.
-void BM_sweep_with_plot_rows(benchmark::State& state) {
-    constexpr int rows = 1000;
-    ScreenBuffer sink(ScreenBuffer::Keep::nothing, ScreenBuffer::Buffering::unbuffered);
-    std::ostream screen(&sink);
-    std::istringstream keyboard;
-    Platform io{.keyboard = keyboard, .screen = screen, .pause = [](int) {}};
-    Zest z(io);
+// The rows of the whole-sweep benchmarks: 1000 linear points.
+constexpr int sweep_rows_timed = 1000;
+
+// A session holding the 20-node ladder, set to sweep it linearly from 100 Hz
+// to 100 kHz in sweep_rows_timed rows.
+void set_up_ladder_sweep(Zest& z) {
     set_defaults(z);
     TestCircuit l = ladder(20);
     z.circuit = l.circuit;
@@ -136,15 +133,55 @@ void BM_sweep_with_plot_rows(benchmark::State& state) {
     z.settings.fsca = false;
     z.settings.fmin = 100;
     z.settings.fmax = 100000;
-    z.settings.fdel = (z.settings.fmax - z.settings.fmin) / (rows - 1);
+    z.settings.fdel = (z.settings.fmax - z.settings.fmin) / (sweep_rows_timed - 1);
+}
+
+// Times whole sweeps of z; the time and the allocations are per row.
+void run_sweeps(benchmark::State& state, Zest& z) {
     const long before = allocation_count();
     for (auto _ : state) sweep(z);
-    state.SetItemsProcessed(state.iterations() * rows);
+    state.SetItemsProcessed(state.iterations() * sweep_rows_timed);
     const long made = allocation_count() - before;
     state.counters["allocs_per_row"] = benchmark::Counter(
-        static_cast<double>(made) / (static_cast<double>(state.iterations()) * rows));
+        static_cast<double>(made) / (static_cast<double>(state.iterations()) * sweep_rows_timed));
+}
+
+// A whole ANALYZE of the 20-node ladder with the plot rows, on a screen that
+// discards them and with pauses that return at once. The rows and the points
+// allocate nothing; what is counted are the heading lines, once per sweep.
+void BM_sweep_with_plot_rows(benchmark::State& state) {
+    ScreenBuffer sink(ScreenBuffer::Keep::nothing, ScreenBuffer::Buffering::unbuffered);
+    std::ostream screen(&sink);
+    std::istringstream keyboard;
+    Platform io{.keyboard = keyboard, .screen = screen, .pause = [](int) {}};
+    Zest z(io);
+    set_up_ladder_sweep(z);
+    run_sweeps(state, z);
 }
 BENCHMARK(BM_sweep_with_plot_rows)->Unit(benchmark::kMicrosecond);
+
+// The same sweep as a table, on the discarding screen and into a printfile
+// (opened before the loop, as the file prompt opens it), the rows written a
+// page at a time.
+void BM_sweep_with_table_and_printfile(benchmark::State& state) {
+    ScreenBuffer sink(ScreenBuffer::Keep::nothing, ScreenBuffer::Buffering::unbuffered);
+    std::ostream screen(&sink);
+    std::istringstream keyboard;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    Platform io{.keyboard = keyboard, .screen = screen, .pause = [](int) {}, .folder = folder};
+    Zest z(io);
+    set_up_ladder_sweep(z);
+    z.settings.disp = false;
+    const std::string name = "zest_bench_" + std::to_string(::getpid()) + ".tbl";
+    if (!z.printfile.create(folder, name)) {
+        state.SkipWithError("cannot create the printfile");
+        return;
+    }
+    run_sweeps(state, z);
+    z.printfile.close();
+    std::filesystem::remove(folder / name);
+}
+BENCHMARK(BM_sweep_with_table_and_printfile)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace zest::bench

@@ -84,7 +84,11 @@ ExportReading replay_command_file(const std::string& path) {
     RefusalScreen catcher;
     std::ostream screen(&catcher);
     std::ostringstream errors;
-    Platform io{keyboard, screen, false, [](int) {}, std::filesystem::path(), &errors};
+    Platform io{.keyboard = keyboard,
+                .screen = screen,
+                .pause = [](int) {},
+                .folder = std::filesystem::path(),
+                .errors = &errors};
     Zest z(io);
     std::size_t command_line = 0;
     std::size_t sweep_line = 0;

@@ -2,15 +2,37 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "analysis/negligible.h"
 
 namespace zest {
 
 namespace {
-constexpr Real negligible = 1e-30;
 
-Real entry_size(const MinorMatrix& re, const MinorMatrix& im, int i, int k) {
-    return std::fabs(re[i][k]) + std::fabs(im[i][k]);
-}
+// The elimination of a single point: the lane code with one lane, whose
+// lanes are plain Reals and whose masks are plain bools.
+namespace one_lane {
+using V = Real;
+using Mask = bool;
+using Index = int;
+using Count = int;
+inline V splat(Real x) { return x; }
+inline Index splat_index(int i) { return i; }
+inline V abs_of(V x) { return std::fabs(x); }
+inline bool any(Mask m) { return m; }
+inline bool all(Mask m) { return m; }
+inline V select(Mask m, V if_true, V if_false) { return m ? if_true : if_false; }
+inline Index select(Mask m, Index if_true, Index if_false) { return m ? if_true : if_false; }
+inline Mask neither(Mask a, Mask b) { return !(a || b); }
+inline void add_where(Count& n, Mask m) { n += m ? 1 : 0; }
+inline std::uint32_t row_bits(Index r) { return std::uint32_t{1} << r; }
+#include "analysis/determinant_lanes.inc"
+} // namespace one_lane
+
+static_assert(std::is_same_v<one_lane::LaneMinor, MinorMatrix>);
+
 } // namespace
 
 void form_admittance(const Circuit& c, int highnode, Real omega, NodeAdmittance& y) {
@@ -51,112 +73,28 @@ void build_minor(const NodeAdmittance& y, int highnode, MinorMatrix& re, MinorMa
     }
 }
 
-namespace {
-
-// The rows below the pivot that the elimination of one column reduces, in
-// increasing order.
-struct RowsToReduce {
-    std::array<int, minor_capacity> row{};
-    int count = 0;
-};
-
-// pivot_rows, which on its way through column k also lists the rows whose
-// entry there is not negligible: the same test, on the same sums, that the
-// elimination would make row by row.
-void pivot_and_list(MinorMatrix& re, MinorMatrix& im, int n, int k, RowsToReduce& rows) {
-    int best = k;
-    const Real own_size = entry_size(re, im, k, k);
-    Real bestsize = own_size;
-    rows.count = 0;
-    for (int i = k + 1; i <= n; ++i) {
-        const Real size = entry_size(re, im, i, k);
-        // A NaN is not negligible: its row is reduced, as the test is written.
-        rows.row[static_cast<std::size_t>(rows.count)] = i;
-        rows.count += !(size <= negligible) ? 1 : 0;
-        // Strictly greater: of rows of equal size the first keeps the place.
-        if (size > bestsize) {
-            bestsize = size;
-            best = i;
-        }
-    }
-    if (best == k) return;
-    // Exchange with negation: the determinant keeps its value and sign, so no
-    // count of exchanges is needed.
-    for (int c = k; c <= n; ++c) {
-        const Real old_re = re[k][c];
-        re[k][c] = -re[best][c];
-        re[best][c] = old_re;
-        const Real old_im = im[k][c];
-        im[k][c] = -im[best][c];
-        im[best][c] = old_im;
-    }
-    // Row best now holds the old row k, whose size is own_size: when that is
-    // negligible, row best comes off the list.
-    if (own_size <= negligible) {
-        int kept = 0;
-        for (int r = 0; r < rows.count; ++r) {
-            const int i = rows.row[static_cast<std::size_t>(r)];
-            if (i != best) rows.row[static_cast<std::size_t>(kept++)] = i;
-        }
-        rows.count = kept;
-    }
-}
-
-} // namespace
-
 void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
-    RowsToReduce rows;
-    pivot_and_list(re, im, n, k, rows);
+    one_lane::EliminationWork w;
+    one_lane::find_leads(re, im, n, w.lead);
+    one_lane::RowSet rows = 0;
+    for (int i = k + 1; i <= n; ++i)
+        if (w.lead[i] <= k) rows |= one_lane::RowSet{1} << i;
+    one_lane::pivot_column(re, im, n, k, w.size, rows);
 }
 
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
+    one_lane::EliminationWork w;
+    one_lane::find_leads(re, im, n, w.lead);
     int singular = 0;
-    RowsToReduce rows;
-    for (int k = 1; k <= n - 1; ++k) {
-        pivot_and_list(re, im, n, k, rows);
-        const Real pr = re[k][k];
-        const Real pi = im[k][k];
-        const Real d = pr * pr + pi * pi;
-        if (d < negligible) {
-            ++singular;
-            continue;
-        }
-        // A row whose entry in column k has |re| + |im| <= 1e-30 stays
-        // unchanged; the others were listed while the pivot was chosen.
-        for (int r = 0; r < rows.count; ++r) {
-            const int i = rows.row[static_cast<std::size_t>(r)];
-            const Real ar = re[i][k];
-            const Real ai = im[i][k];
-            // m = -(ar + j*ai)/p, written out as the pivot's conjugate over d.
-            const Real mr = -(pi * ai + pr * ar) / d;
-            const Real mi = (pi * ar - pr * ai) / d;
-            // Row k does not change here, so the real part of an entry may be
-            // written before its imaginary part is formed.
-            for (int c = k + 1; c <= n; ++c) {
-                re[i][c] = (re[i][c] + re[k][c] * mr) - im[k][c] * mi;
-                im[i][c] = (im[i][c] + im[k][c] * mr) + re[k][c] * mi;
-            }
-        }
-    }
+    one_lane::eliminate_minor(re, im, n, w, singular);
     return singular;
 }
 
 int determinant(MinorMatrix& re, MinorMatrix& im, int n, Real& det_re, Real& det_im) {
-    if (n < 1) {
-        det_re = 1;
-        det_im = 0;
-        return 0;
-    }
-    const int singular = eliminate(re, im, n);
-    det_re = re[1][1];
-    det_im = im[1][1];
-    for (int k = 2; k <= n; ++k) {
-        const Real a = re[k][k];
-        const Real b = im[k][k];
-        const Real t = a * det_re - b * det_im;
-        det_im = a * det_im + b * det_re;
-        det_re = t;
-    }
+    one_lane::EliminationWork w;
+    one_lane::find_leads(re, im, n, w.lead);
+    int singular = 0;
+    one_lane::minor_determinant(re, im, n, w, det_re, det_im, singular);
     return singular;
 }
 

@@ -46,7 +46,9 @@ int determinant(MinorMatrix& re, MinorMatrix& im, int n, Real& det_re, Real& det
 // complex Gaussian elimination with partial pivoting; entries below the
 // diagonal are left as they were. A pivot column whose pivot has squared
 // modulus below 1e-30 is singular: it is skipped, and its pivot stays on the
-// diagonal. Returns the number of singular columns. Nothing is done for n < 2.
+// diagonal. A row whose entry in the pivot column has |re| + |im| at most
+// 1e-30 is left as it is. Returns the number of singular columns. Nothing is
+// done for n < 2. re and im must be two matrices, not one.
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n);
 
 // The pivot for column k: the first of rows k..n with the largest |re| + |im|

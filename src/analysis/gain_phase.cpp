@@ -1,14 +1,17 @@
 #include "analysis/gain_phase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "analysis/negligible.h"
 
 namespace zest {
 
 namespace {
 
-constexpr Real negligible = 1e-30;
 constexpr Real half_pi = 1.5707963268;
 constexpr Real degrees_per_radian = 57.2957795;
 
@@ -17,6 +20,13 @@ constexpr Real degrees_per_radian = 57.2957795;
 Real angle_of(Real re, Real im) {
     if (std::fabs(re) > negligible) return std::atan(im / re);
     return sign_of(im) * half_pi;
+}
+
+// 2^k for k in -1074 .. 1023, built from its bits.
+Real power_of_two(int k) {
+    const std::uint64_t bits = k >= -1022 ? std::uint64_t(k + 1023) << 52
+                                          : std::uint64_t{1} << (k + 1074);
+    return std::bit_cast<Real>(bits);
 }
 
 } // namespace
@@ -36,10 +46,14 @@ GainPhase gain_phase_of(Real nr, Real ni, Real dr, Real di) {
     if (largest != 0 && std::isfinite(largest)) {
         int exponent = 0;
         static_cast<void>(std::frexp(largest, &exponent)); // largest in [0.5, 1) * 2^exponent
-        nr = std::ldexp(nr, -exponent);
-        ni = std::ldexp(ni, -exponent);
-        dr = std::ldexp(dr, -exponent);
-        di = std::ldexp(di, -exponent);
+        // A product with 2^-exponent, which is a double (subnormal for an
+        // exponent above 1022), is rounded once, as ldexp rounds: the bits of
+        // std::ldexp(x, -exponent), without its four calls.
+        const Real scale = power_of_two(-exponent);
+        nr = nr * scale;
+        ni = ni * scale;
+        dr = dr * scale;
+        di = di * scale;
     }
 
     const Real dmag = std::sqrt(dr * dr + di * di);

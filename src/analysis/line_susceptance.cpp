@@ -16,16 +16,6 @@ void sin_tan(Real theta, Real& s, Real& t) {
     t = s / c;
 }
 
-void stamp_line(NodeMatrix& tmat, Real value, NodeNumber a, NodeNumber b, NodeNumber c,
-                NodeNumber d) {
-    // Each update works on the value left by the one before, so a port whose
-    // two nodes coincide cancels out exactly.
-    tmat[a][c] = tmat[a][c] + value;
-    tmat[a][d] = tmat[a][d] - value;
-    tmat[b][c] = tmat[b][c] - value;
-    tmat[b][d] = tmat[b][d] + value;
-}
-
 void build_tmat(Circuit& c, int highnode, Real omega) {
     for (int i = 0; i <= highnode; ++i)
         for (int j = 0; j <= highnode; ++j) c.tmat[i][j] = 0;

@@ -13,17 +13,11 @@ namespace zest {
 // Y0/t and Y0/s never divide by zero and stay below about 1e6*Y0.
 void sin_tan(Real theta, Real& s, Real& t);
 
-// Adds value at tmat[a][c] and tmat[b][d], subtracts it at tmat[a][d] and
-// tmat[b][c], in the order (a,c), (a,d), (b,c), (b,d). a and b pick rows,
-// c and d columns. Never raises highnode. Nodes must be 0 to 20.
-void stamp_line(NodeMatrix& tmat, Real value, NodeNumber a, NodeNumber b, NodeNumber c,
-                NodeNumber d);
-
 // Rewrites c.tmat for angular frequency omega (rad/s, > 0): clears rows and
-// columns 0..highnode, then stamps every record of c.linetab from record 1
-// up to the first of type 0 (at most 20 records). Every node a record names
-// must be at most highnode, and highnode at most 20; the entries guarantee
-// both.
+// columns 0..highnode, then stamps (stamp_line) every record of c.linetab
+// from record 1 up to the first of type 0 (at most 20 records). Every node a
+// record names must be at most highnode, and highnode at most 20; the entries
+// guarantee both.
 void build_tmat(Circuit& c, int highnode, Real omega);
 
 } // namespace zest

@@ -12,8 +12,13 @@
 // rounded on its own, as in the scalar path.
 #include "analysis/point_batch.h"
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 #include "analysis/determinant.h"
 #include "analysis/line_susceptance.h"
+#include "analysis/negligible.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZEST_X86_LANES 1
@@ -111,8 +116,9 @@ InstructionSet best_instruction_set() {
     return InstructionSet::scalar;
 }
 
-void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, SweepWork& w,
-                  PointBatch& b) {
+void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, PointBatch& b) {
+    // The work of the points computed alone; the lanes have their own.
+    SweepWork w;
     const int lanes = lanes_of(set);
     // A batch holds up to max_lanes points: a narrower set takes them in
     // turns of its own width, in order.

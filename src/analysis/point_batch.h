@@ -49,11 +49,10 @@ struct PointBatch {
 };
 
 // Computes the cofactors of the first b.count points (1 to max_lanes) of b,
-// each as sweep_point(c, s, w, omega) would, with the given instruction set
+// each as sweep_point(c, s, work, omega) would, with the given instruction set
 // (one the processor can run). Lanes beyond count are filled with the last
 // point and their results dropped. When lines exist c.tmat is left holding the
 // susceptances of the last point, as sweep_point leaves it. Allocates nothing.
-void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, SweepWork& w,
-                  PointBatch& b);
+void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, PointBatch& b);
 
 } // namespace zest

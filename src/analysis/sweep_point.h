@@ -15,6 +15,7 @@ struct SweepWork {
     MinorMatrix re;
     MinorMatrix im;
 };
+static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
 
 // The nodes of an analysis: the highest node of the circuit, and the input
 // and output nodes between which the gain is taken.

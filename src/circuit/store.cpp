@@ -15,12 +15,7 @@ void raise_highnode(Settings& s, NodeNumber x, NodeNumber y) { raise_over(s, x, 
 void stamp4(Settings& s, Real value, NodeNumber a, NodeNumber b, NodeNumber c, NodeNumber d,
             NodeMatrix& m) {
     raise_over(s, a, b, c, d);
-    // Each update works on the value left by the one before, so coinciding
-    // nodes accumulate: a two-terminal element on one node adds nothing.
-    m[a][c] = m[a][c] + value;
-    m[a][d] = m[a][d] - value;
-    m[b][c] = m[b][c] - value;
-    m[b][d] = m[b][d] + value;
+    stamp_line(m, value, a, b, c, d);
 }
 
 void clear_store(Circuit& c, Settings& s) {

@@ -56,8 +56,23 @@ struct EnteredElement {
 // Raises highnode over the nodes in order; outnode follows when it grew.
 void raise_highnode(Settings& s, NodeNumber x, NodeNumber y);
 
-// Adds value at (a,c) and (b,d) of m, subtracts it at (a,d) and (b,c), after
-// raising highnode over a, b, c, d. Nodes must be 0 to 20.
+// Adds value at m[a][c] and m[b][d], subtracts it at m[a][d] and m[b][c], in
+// the order (a,c), (a,d), (b,c), (b,d): a and b pick rows, c and d columns.
+// Each update works on the value left by the one before, so coinciding nodes
+// accumulate: a two-terminal element on one node, or a line port whose two
+// nodes coincide, adds nothing. Never raises highnode. Nodes must be 0 to 20.
+// Matrix is a NodeMatrix or any other square of node slots whose entries
+// add and subtract as Value does (the analysis's vectors of several points).
+template <typename Matrix, typename Value>
+inline void stamp_line(Matrix& m, const Value& value, NodeNumber a, NodeNumber b, NodeNumber c,
+                       NodeNumber d) {
+    m[a][c] = m[a][c] + value;
+    m[a][d] = m[a][d] - value;
+    m[b][c] = m[b][c] - value;
+    m[b][d] = m[b][d] + value;
+}
+
+// stamp_line on m after raising highnode over a, b, c, d.
 void stamp4(Settings& s, Real value, NodeNumber a, NodeNumber b, NodeNumber c, NodeNumber d,
             NodeMatrix& m);
 

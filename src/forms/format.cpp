@@ -3,7 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,7 +33,7 @@ constexpr int max_kept = 11;
 // The 12 digits of |x| for a finite x, read from std::to_chars' scientific
 // form with 11 decimals ("d.ddddddddddde+XX"): locale-free, correctly rounded
 // from the binary value. Everything after this is done by hand on the digits.
-Digits digits_of(Real x) {
+Digits exact_digits_of(Real x) {
     Digits d;
     if (x == 0) return d; // also -0.0
     // 1 digit + "." + 11 digits + "e" + sign + at most 3 exponent digits = 18.
@@ -44,6 +47,101 @@ Digits digits_of(Real x) {
     int e = 0;
     std::from_chars(buf.data() + 15, res.ptr, e);
     d.exp = buf[14] == '-' ? -e : e;
+    return d;
+}
+
+// The same 12 digits, found faster from the shortest form that reads back as
+// x (std::to_chars without a precision, several times quicker). For a normal
+// double its rounding interval is less than 2^-53 of x wide, far inside the
+// spacing of 12-digit decimals, so a shortest form of 12 digits or fewer is
+// the correctly rounded 12 digits itself; a longer one rounds to them, except
+// when it is exactly half way between two 12-digit decimals (13 digits ending
+// in 5): only then, and for subnormal values, whose interval is wider, is the
+// exact form asked for.
+// The same 12 digits for most values, faster still: |x| scaled into
+// [1e11, 1e12) by an exact power of ten in long double arithmetic (64-bit
+// significand), one rounding of at most 2^-64 of the result, less than
+// 6e-8; the integer nearest is then the 12 digits unless the fraction lies
+// within 1e-7 of a half, where the scaled value alone cannot tell which way
+// the exact one rounds. False then, and where the power of ten would not be
+// exact (|x| outside about 1e-16 .. 1e38) or long double has no 64-bit
+// significand.
+bool scaled_digits_of(Real a, Digits& d) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        // 10^0 .. 10^27: 5^27 < 2^64, so each is exact.
+        static constexpr std::array<long double, 28> tens = {
+            1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+            1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+            1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &a, sizeof bits);
+        const int binary_exp = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+        // floor(binary_exp * log10(2)): the decimal exponent or one less.
+        int e10 = (binary_exp * 78913) >> 18;
+        // The powers used, 10^(11 - e10) and one less, must be in the table.
+        if (e10 < -16 || e10 > 37) return false;
+        const auto scaled = [a](int k) {
+            return k >= 0 ? static_cast<long double>(a) * tens[static_cast<std::size_t>(k)]
+                          : static_cast<long double>(a) / tens[static_cast<std::size_t>(-k)];
+        };
+        long double y = scaled(11 - e10);
+        if (y >= 1e12L) y = scaled(11 - ++e10);
+        const long double whole = std::floor(y);
+        const long double fraction = y - whole; // exact: y < 2^40
+        if (std::fabs(fraction - 0.5L) <= 1e-7L) return false;
+        auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+        if (n == 1000000000000ULL) { // rounded up to the next power of ten
+            n = 100000000000ULL;
+            ++e10;
+        }
+        for (std::size_t i = 12; i > 0; --i) {
+            d.digit[i - 1] = static_cast<int>(n % 10);
+            n /= 10;
+        }
+        d.exp = e10;
+        return true;
+    }
+}
+
+Digits digits_of(Real x) {
+    const Real a = std::fabs(x);
+    if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_digits_of(x);
+    if (Digits d; scaled_digits_of(a, d)) return d;
+    // At most 17 digits, ".", "e", sign and 3 exponent digits: 23.
+    std::array<char, 32> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a,
+                                   std::chars_format::scientific);
+    if (res.ec != std::errc{}) return exact_digits_of(x); // cannot happen
+    // "d", or "d.ddd", then "e", the exponent's sign and its digits.
+    std::array<int, 17> m{};
+    int count = 0;
+    const char* p = buf.data();
+    for (; *p != 'e'; ++p)
+        if (*p != '.') m[static_cast<std::size_t>(count++)] = *p - '0';
+    if (count == 13 && m[12] == 5) return exact_digits_of(x);
+    Digits d;
+    int e = 0;
+    std::from_chars(p + 2, res.ptr, e);
+    d.exp = p[1] == '-' ? -e : e;
+    for (std::size_t i = 0; i < 12 && i < static_cast<std::size_t>(count); ++i) d.digit[i] = m[i];
+    // A longer form has no trailing zero, so a 13th digit of 5 with more
+    // after it lies above the half way.
+    if (count > 12 && m[12] >= 5) {
+        bool carry = true;
+        for (std::size_t i = 12; carry && i > 0; --i) {
+            if (++d.digit[i - 1] == 10) {
+                d.digit[i - 1] = 0;
+            } else {
+                carry = false;
+            }
+        }
+        if (carry) { // 999999999999|5.. becomes 1 at the next power of ten
+            d.digit[0] = 1;
+            ++d.exp;
+        }
+    }
     return d;
 }
 
@@ -77,9 +175,32 @@ char digit_char(int v) {
 }
 
 // Inf, -Inf or NaN.
-std::string non_finite_text(Real x) {
+std::string_view non_finite_text(Real x) {
     if (std::isnan(x)) return "NaN";
     return x < 0 ? "-Inf" : "Inf";
+}
+
+// text, with blanks in front of it up to width characters, at out; returns
+// the end.
+char* put_padded(char* out, std::string_view text, int width) {
+    const auto len = static_cast<long>(text.size());
+    if (width > len) {
+        std::memset(out, ' ', static_cast<std::size_t>(width - len));
+        out += width - len;
+    }
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// A form written by put into a string: on the stack when it fits, so that a
+// short form allocates no more than the string it returns.
+template <typename Put> std::string form_string(int width, int room, Put put) {
+    std::array<char, 352> buf;
+    if (width <= room && room <= static_cast<int>(buf.size()))
+        return std::string(buf.data(), put(buf.data()));
+    std::string out(static_cast<std::size_t>(width > room ? width : room), ' ');
+    out.resize(static_cast<std::size_t>(put(out.data()) - out.data()));
+    return out;
 }
 
 } // namespace
@@ -104,8 +225,8 @@ std::string format_int(long n, int width) {
                     width);
 }
 
-std::string format_fixed(Real x, int width, int decimals) {
-    if (!std::isfinite(x)) return pad_left(non_finite_text(x), width);
+char* put_fixed(char* out, Real x, int width, int decimals) {
+    if (!std::isfinite(x)) return put_padded(out, non_finite_text(x), width);
     // A negative decimals count is taken as 0; above 11 it is capped at 11.
     const int dec = decimals < 0 ? 0 : (decimals > max_kept ? max_kept : decimals);
 
@@ -121,42 +242,67 @@ std::string format_fixed(Real x, int width, int decimals) {
 
     // d1 sits at 10^exp, so digit position i holds 10^(exp - i): the integer
     // digit of 10^p is at exp - p, the j-th decimal at exp + j.
-    std::string out;
-    if (x < 0) out += '-'; // also when it rounds to zero; -0.0 is not negative
+    const int len = (x < 0 ? 1 : 0) + (d.exp >= 0 ? d.exp + 1 : 1) + (dec > 0 ? dec + 1 : 0);
+    if (width > len) {
+        std::memset(out, ' ', static_cast<std::size_t>(width - len));
+        out += width - len;
+    }
+    if (x < 0) *out++ = '-'; // also when it rounds to zero; -0.0 is not negative
     if (d.exp >= 0) {
-        for (int p = d.exp; p >= 0; --p) out += digit_char(d.at(d.exp - p));
+        for (int p = d.exp; p >= 0; --p) *out++ = digit_char(d.at(d.exp - p));
     } else {
-        out += '0';
+        *out++ = '0';
     }
     if (dec > 0) {
-        out += '.';
-        for (int j = 1; j <= dec; ++j) out += digit_char(d.at(d.exp + j));
+        *out++ = '.';
+        for (int j = 1; j <= dec; ++j) *out++ = digit_char(d.at(d.exp + j));
     }
-    return pad_left(out, width);
+    return out;
 }
 
-std::string format_sci(Real x, int width) {
+std::string format_fixed(Real x, int width, int decimals) {
+    return form_string(width, fixed_room,
+                       [&](char* out) { return put_fixed(out, x, width, decimals); });
+}
+
+char* put_sci(char* out, Real x, int width) {
     // The width sets the significant digits, n = min(max(width - 6, 2), 11);
     // the text is n + 6 characters (sign, d1, ".", n - 1 digits, "E", sign,
     // 2 digits).
     const int n = width - 6 < 2 ? 2 : (width - 6 > max_kept ? max_kept : width - 6);
-    if (!std::isfinite(x)) return pad_left(pad_left(non_finite_text(x), n + 6), width);
+    if (!std::isfinite(x)) {
+        // Right-aligned in the n + 6 characters, then padded to width.
+        if (width > n + 6) {
+            std::memset(out, ' ', static_cast<std::size_t>(width - (n + 6)));
+            out += width - (n + 6);
+        }
+        return put_padded(out, non_finite_text(x), n + 6);
+    }
 
     Digits d = digits_of(x);
     if (x != 0) round_to(d, n);
 
-    std::string out;
-    out += x < 0 ? '-' : ' '; // -0.0 gets a blank
-    out += digit_char(d.digit[0]);
-    out += '.';
-    for (int i = 1; i < n; ++i) out += digit_char(d.at(i));
-    out += 'E';
-    out += d.exp < 0 ? '-' : '+';
     // Two exponent digits, three when |exp| >= 100 (never cut).
     const int e = std::abs(d.exp);
-    if (e < 10) out += '0';
-    out += std::to_string(e);
-    return pad_left(out, width);
+    const int len = n + 6 + (e >= 100 ? 1 : 0);
+    if (width > len) {
+        std::memset(out, ' ', static_cast<std::size_t>(width - len));
+        out += width - len;
+    }
+    *out++ = x < 0 ? '-' : ' '; // -0.0 gets a blank
+    *out++ = digit_char(d.digit[0]);
+    *out++ = '.';
+    for (int i = 1; i < n; ++i) *out++ = digit_char(d.at(i));
+    *out++ = 'E';
+    *out++ = d.exp < 0 ? '-' : '+';
+    if (e >= 100) *out++ = digit_char(e / 100);
+    *out++ = digit_char(e / 10 % 10);
+    *out++ = digit_char(e % 10);
+    return out;
+}
+
+std::string format_sci(Real x, int width) {
+    return form_string(width, sci_room, [&](char* out) { return put_sci(out, x, width); });
 }
 
 namespace {

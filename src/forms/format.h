@@ -40,6 +40,14 @@ std::string format_fixed(Real x, int width, int decimals);
 // (three when the exponent needs them), padded to width.
 std::string format_sci(Real x, int width);
 
+// The same two forms written in place at out, for rows built in one buffer;
+// each returns the end of what it wrote. The room they need at out is
+// max(width, fixed_room) and max(width, sci_room) characters.
+constexpr int fixed_room = 1 + 309 + 1 + 11; // sign, integer digits of 1e308, point, decimals
+constexpr int sci_room = 1 + 1 + 1 + 10 + 1 + 1 + 3; // sign, d1, point, 10 digits, E, sign, exponent
+char* put_fixed(char* out, Real x, int width, int decimals);
+char* put_sci(char* out, Real x, int width);
+
 // A value as the logfile holds it: the 17-character form of format_sci
 // whenever that reads back as the same double; otherwise the same layout with
 // the fewest significant digits, up to 17, that do ("1.23456789012345E+00").

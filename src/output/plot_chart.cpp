@@ -1,5 +1,6 @@
 #include "output/plot_chart.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "forms/format.h"
@@ -101,13 +102,19 @@ std::string plot_row(const Settings& s, Real gain, Real phase, Real freq, int li
 
 void plot_row_into(std::string& row, const Settings& s, Real gain, Real phase, Real freq, int line) {
     const ScaledFrequency f = unit_scale(freq);
+    const std::string& line_strip = line % 5 == 0 ? s.gridline : s.dotline;
     // Prefix of 13 characters: value 8, blank, unit 3, blank; then the strip.
-    row.assign(format_fixed(f.value, 8, 3));
-    row += ' ';
-    row += f.suffix;
-    row += ' ';
-    const std::size_t strip = row.size();
-    row += line % 5 == 0 ? s.gridline : s.dotline;
+    // All written in place in the room of `row`, made once (a value beyond
+    // the unit table widens the prefix, never past fixed_room).
+    row.resize(static_cast<std::size_t>(fixed_room) + 2 + f.suffix.size() + line_strip.size());
+    char* const start = row.data();
+    char* p = put_fixed(start, f.value, 8, 3);
+    *p++ = ' ';
+    p = std::copy(f.suffix.begin(), f.suffix.end(), p);
+    *p++ = ' ';
+    const auto strip = static_cast<std::size_t>(p - start);
+    p = std::copy(line_strip.begin(), line_strip.end(), p);
+    row.resize(static_cast<std::size_t>(p - start));
     place(row, strip, gain_mark(s, gain));
     place(row, strip, phase_mark(s, phase)); // after the gain: a shared position shows "P"
 }
@@ -118,7 +125,7 @@ void plot_header(Zest& z) {
 
 void plot_line(Zest& z, Real gain, Real phase, Real freq, int line) {
     plot_row_into(z.row, z.settings, gain, phase, freq, line);
-    write_result(z, z.plotfile, z.row);
+    write_result_row(z, z.plotfile, z.row);
 }
 
 } // namespace zest

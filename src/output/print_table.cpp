@@ -23,23 +23,35 @@ std::string print_row(Real gain, Real phase, Real freq) {
 
 void print_row_into(std::string& row, Real gain, Real phase, Real freq) {
     // 14 + 2 + 14 + 2 = 32 characters so far; a full row adds
-    // 8 + 2 + 8 + 2 + 10 + 2 + 10 = 42, 74 in all. Every field fits the
-    // short-string room of std::string, so only `row` holds memory.
-    row.assign(format_sci(freq, 14));
-    row += "  ";
-    row += format_sci(gain, 14);
-    row += "  ";
-    if (!(gain > 0)) return; // no logarithm: the row stops here
-    const Real db = decibels_of(gain);
-    // The product 360 x freq first, then the phase divided by it: the delay
-    // carries the sign of the phase.
-    const Real delay = phase / (360 * freq);
-    const Real period = 1 / freq;
-    for (const auto& [value, width] : {std::pair{db, 8}, {phase, 8}, {delay, 10}}) {
-        row += format_sci(value, width);
-        row += "  ";
+    // 8 + 2 + 8 + 2 + 10 + 2 + 10 = 42, 74 in all. The fields are written in
+    // place in the room of `row`, which is made once: a field that a
+    // three-digit exponent or Inf widens never passes sci_room.
+    constexpr int fields = 6;
+    row.resize(fields * (sci_room + 2));
+    char* const start = row.data();
+    char* p = put_sci(start, freq, 14);
+    const auto blanks = [&p] {
+        *p++ = ' ';
+        *p++ = ' ';
+    };
+    blanks();
+    p = put_sci(p, gain, 14);
+    blanks();
+    if (gain > 0) { // else no logarithm: the row stops here
+        const Real db = decibels_of(gain);
+        // The product 360 x freq first, then the phase divided by it: the
+        // delay carries the sign of the phase.
+        const Real delay = phase / (360 * freq);
+        const Real period = 1 / freq;
+        p = put_sci(p, db, 8);
+        blanks();
+        p = put_sci(p, phase, 8);
+        blanks();
+        p = put_sci(p, delay, 10);
+        blanks();
+        p = put_sci(p, period, 10);
     }
-    row += format_sci(period, 10);
+    row.resize(static_cast<std::size_t>(p - start));
 }
 
 void print_header(Zest& z) {
@@ -48,7 +60,7 @@ void print_header(Zest& z) {
 
 void print_line(Zest& z, Real gain, Real phase, Real freq) {
     print_row_into(z.row, gain, phase, freq);
-    write_result(z, z.printfile, z.row);
+    write_result_row(z, z.printfile, z.row);
 }
 
 } // namespace zest

@@ -12,13 +12,28 @@ void write_result(Zest& z, TextFile& file, std::string_view line) {
     write_result(z, file, line, line);
 }
 
+namespace {
+// A failed write ends the external copy; what is gathered is dropped.
+void end_copy(Zest& z, TextFile& file) {
+    write_line(z.io, "cannot write " + file.name());
+    file.close();
+}
+} // namespace
+
 void write_result(Zest& z, TextFile& file, std::string_view screen_line,
                   std::string_view file_line) {
     write_line(z.io, screen_line);
-    if (file.is_open() && !file.write_line(file_line)) {
-        write_line(z.io, "cannot write " + file.name());
-        file.close();
-    }
+    if (file.is_open() && !file.write_line(file_line)) end_copy(z, file);
+}
+
+void write_result_row(Zest& z, TextFile& file, std::string_view line) {
+    write_line(z.io, line);
+    if (file.is_open() && !file.add_line(line)) end_copy(z, file);
+}
+
+void write_gathered_rows(Zest& z) {
+    TextFile& file = result_file(z);
+    if (file.is_open() && !file.write_gathered()) end_copy(z, file);
 }
 
 } // namespace zest

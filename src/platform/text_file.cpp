@@ -31,21 +31,44 @@ bool TextFile::open(const std::filesystem::path& folder, const std::string& name
     read_failed_ = false;
     written_ = 0;
     lines_read_ = 0;
+    page_.clear();
+    // The room of a page, made before any line is gathered: a sweep that
+    // gathers its rows then allocates nothing.
+    if (mode == Mode::write) page_.reserve(page_size);
     return true;
 }
 
-bool TextFile::write_line(std::string_view text) { return write_whole(text, "\r\n"); }
+bool TextFile::write_line(std::string_view text) {
+    return write_gathered() && write_whole(text, "\r\n", Cut::to_start);
+}
 
 bool TextFile::write_lines(const std::vector<std::string>& lines) {
+    if (!write_gathered()) return false;
     std::string text;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
-    return write_whole(text, {});
+    return write_whole(text, {}, Cut::to_start);
 }
 
-bool TextFile::write_whole(std::string_view text, std::string_view end) {
+bool TextFile::add_line(std::string_view text) {
+    if (!file_) return false;
+    if (!page_.empty() && page_.size() + text.size() + 2 > page_size && !write_gathered())
+        return false;
+    page_.append(text);
+    page_.append("\r\n");
+    return true;
+}
+
+bool TextFile::write_gathered() {
+    if (page_.empty()) return true;
+    const bool written = write_whole(page_, {}, Cut::to_last_line);
+    page_.clear();
+    return written;
+}
+
+bool TextFile::write_whole(std::string_view text, std::string_view end, Cut cut) {
     if (!file_) return false;
     // Straight to the operating system in one call, so nothing of a line
     // waits in a buffer; a short write is continued, a failed one cut back.
@@ -71,7 +94,16 @@ bool TextFile::write_whole(std::string_view text, std::string_view end) {
         const ssize_t n = ::writev(fd, left.data(), count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (::ftruncate(fd, written_) == 0) ::lseek(fd, written_, SEEK_SET);
+            // Cut back to where this write began, or, for the lines of a
+            // page, to the end of the last of them that went out whole.
+            std::size_t kept = 0;
+            if (cut == Cut::to_last_line) {
+                const std::size_t last_end = text.substr(0, done).rfind('\n');
+                kept = last_end == std::string_view::npos ? 0 : last_end + 1;
+            }
+            const long whole = written_ + static_cast<long>(kept);
+            if (::ftruncate(fd, whole) == 0) ::lseek(fd, whole, SEEK_SET);
+            written_ = whole;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -108,6 +140,7 @@ std::optional<InputLine> TextFile::read_line() {
 
 void TextFile::close() {
     if (!file_) return;
+    static_cast<void>(write_gathered()); // a failure has cut the file back to a whole line
     std::fclose(file_);
     file_ = nullptr;
 }

@@ -1,8 +1,11 @@
 // Text files in the program's folder. A written file ends every line with
-// CR LF and hands each line to the operating system at once, in one write, so
-// an interrupted session keeps every line recorded so far; a write that fails
-// part way is cut back to the end of the last whole line, so a file never
-// ends in a torn line. A read file yields lines that end at CR, LF or CR LF.
+// CR LF. A line written with write_line goes to the operating system at once,
+// in one write, so an interrupted session keeps every line recorded so far;
+// lines added with add_line are gathered into a page and go together, in one
+// write, at write_gathered, when the page is full, and when the file is
+// closed. A write that fails part way is cut back to the end of the last
+// whole line, so a file never ends in a torn line. A read file yields lines
+// that end at CR, LF or CR LF.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +53,20 @@ class TextFile {
     bool is_open() const { return file_ != nullptr; }
     const std::string& name() const { return name_; }
 
-    // Writes text and CR LF in one write. False when the write failed; the
-    // file then ends as it did before, with the last line written whole.
+    // Writes what is gathered, then text and CR LF in one write. False when
+    // a write failed; the file then ends with the last line written whole.
     bool write_line(std::string_view text);
     // The same for several lines at once: all of them or none.
     bool write_lines(const std::vector<std::string>& lines);
+
+    // Gathers text and CR LF behind the lines gathered before; a full page
+    // (page_size) is written first. False when that write failed.
+    bool add_line(std::string_view text);
+    // Writes the gathered lines in one write. False when it failed; the file
+    // then ends with the last of them that was written whole, and the rest
+    // are dropped.
+    bool write_gathered();
+    static constexpr std::size_t page_size = 64 * 1024;
 
     // The next line without its line end; nullopt at the end of the file.
     // Sets read_failed() when the operating system reported an error.
@@ -63,15 +75,19 @@ class TextFile {
     // Lines read since the file was opened: the number of the last one.
     std::size_t lines_read() const { return lines_read_; }
 
-    // Closes the file, writing out what it holds. No-op when not open.
+    // Closes the file, writing out what it holds and has gathered. No-op
+    // when not open.
     void close();
 
   private:
-    // text then end, in one write; the file cut back when it fails.
-    bool write_whole(std::string_view text, std::string_view end);
+    // text then end, in one write; the file cut back when it fails, to where
+    // the write began or to the last line end written.
+    enum class Cut { to_start, to_last_line };
+    bool write_whole(std::string_view text, std::string_view end, Cut cut);
 
     std::FILE* file_ = nullptr;
     std::string name_;
+    std::string page_; // gathered lines, each with its CR LF; room kept once made
     bool read_failed_ = false;
     long written_ = 0; // bytes of whole lines written
     std::size_t lines_read_ = 0;

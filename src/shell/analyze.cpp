@@ -69,9 +69,11 @@ bool nodes_in_circuit(Zest& z) {
     return true;
 }
 
-// The pause after every 24th row and at the end: 3000 ms, then 100 ms.
-// False when a Ctrl-C came during it (the rest of the pause is not waited).
+// The pause after every 24th row and at the end: 3000 ms, then 100 ms; the
+// rows gathered for the result file are written before it. False when a
+// Ctrl-C came during it (the rest of the pause is not waited).
 bool sweep_pause(Zest& z) {
+    write_gathered_rows(z);
     wait_ms(z.io, 3000);
     if (interrupted(z.io)) return false;
     wait_ms(z.io, 100);
@@ -82,8 +84,6 @@ bool sweep_pause(Zest& z) {
 bool sweep_rows(Zest& z) {
     Settings& s = z.settings;
     Real f = s.fmin;
-    static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
-    SweepWork work;
     // The points are computed a batch at a time, as many as the processor's
     // vectors take, and their rows written one by one below.
     const InstructionSet set = best_instruction_set();
@@ -96,7 +96,7 @@ bool sweep_rows(Zest& z) {
     for (int line = 1; f <= last; ++line) {
         if (written == batch.count) {
             plan_batch(s, f, line, last, lanes_of(set), batch);
-            sweep_points(set, z.circuit, nodes, work, batch);
+            sweep_points(set, z.circuit, nodes, batch);
             written = 0;
         }
         write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);
@@ -131,10 +131,12 @@ void sweep(Zest& z) {
         print_header(z);
 
     forget_interrupt(z.io);
-    if (sweep_rows(z))
+    if (sweep_rows(z)) {
         sweep_pause(z); // a Ctrl-C here only cuts the closing pause short
-    else
+    } else {
+        write_gathered_rows(z);
         write_line(z.io, "sweep interrupted");
+    }
     // A Ctrl-C here has been dealt with: it is not taken again at the menu.
     forget_interrupt(z.io);
     if (s.ext) result_file(z).close();

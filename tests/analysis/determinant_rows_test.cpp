@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
 #include <limits>
 
 #include "analysis/determinant.h"
@@ -42,6 +46,97 @@ TEST(DeterminantOfMinor, rows_below_the_pivot_are_reduced_unless_negligible) {
             EXPECT_TRUE(std::isnan(dr)) << k.what << ": " << dr;
         else
             EXPECT_EQ(dr, k.det_re) << k.what;
+    }
+}
+
+// The elimination in its plain form: every row below the pivot sized and
+// tested, none left out for its zeros. The program's elimination skips rows
+// that hold only zeros from the pivot column leftwards; it must give the
+// same bits.
+int plain_determinant(MinorMatrix re, MinorMatrix im, int n, Real& dr, Real& di) {
+    int singular = 0;
+    for (int k = 1; k <= n - 1; ++k) {
+        int best = k;
+        Real bestsize = std::fabs(re[k][k]) + std::fabs(im[k][k]);
+        for (int i = k + 1; i <= n; ++i) {
+            const Real size = std::fabs(re[i][k]) + std::fabs(im[i][k]);
+            if (size > bestsize) {
+                bestsize = size;
+                best = i;
+            }
+        }
+        for (int c = k; c <= n && best != k; ++c) {
+            std::swap(re[k][c], re[best][c]);
+            std::swap(im[k][c], im[best][c]);
+            re[k][c] = -re[k][c];
+            im[k][c] = -im[k][c];
+        }
+        const Real pr = re[k][k];
+        const Real pi = im[k][k];
+        const Real d = pr * pr + pi * pi;
+        if (d < 1e-30) {
+            ++singular;
+            continue;
+        }
+        for (int i = k + 1; i <= n; ++i) {
+            if (std::fabs(re[i][k]) + std::fabs(im[i][k]) <= 1e-30) continue;
+            const Real mr = -(pi * im[i][k] + pr * re[i][k]) / d;
+            const Real mi = (pi * re[i][k] - pr * im[i][k]) / d;
+            for (int c = k + 1; c <= n; ++c) {
+                const Real a = re[k][c];
+                const Real b = im[k][c];
+                re[i][c] = (re[i][c] + a * mr) - b * mi;
+                im[i][c] = (im[i][c] + b * mr) + a * mi;
+            }
+        }
+    }
+    dr = re[1][1];
+    di = im[1][1];
+    for (int k = 2; k <= n; ++k) {
+        const Real t = re[k][k] * dr - im[k][k] * di;
+        di = re[k][k] * di + im[k][k] * dr;
+        dr = t;
+    }
+    return singular;
+}
+
+// The bits of x; every NaN alike, since which of two NaN operands a sum
+// passes on may follow the compiler's order of the operands.
+std::uint64_t bits_of(Real x) {
+    if (std::isnan(x)) return 0x7ff8000000000000ULL;
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+TEST(DeterminantOfMinor, rows_of_zeros_left_of_the_pivot_are_skipped_without_changing_a_bit) {
+    std::mt19937_64 rng(7);
+    const Real values[] = {0.0, -0.0, 1e-31, -2e-16, 1.0, -3.5, 1e3, 1e-6, 2.0, -1.0};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int n = 1 + static_cast<int>(rng() % minor_capacity);
+        // Banded, lower-banded or scattered: rows with runs of zeros on the left.
+        const int band = 1 + static_cast<int>(rng() % 4);
+        MinorMatrix re{};
+        MinorMatrix im{};
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                const bool inside = trial % 3 == 0 ? std::abs(i - j) < band
+                                  : trial % 3 == 1 ? j >= i - band : rng() % 3 == 0;
+                if (!inside) continue;
+                re[i][j] = values[rng() % 10] * (1 + static_cast<Real>(rng() % 1000) / 997);
+                im[i][j] = rng() % 2 == 0 ? 0.0 : values[rng() % 10];
+            }
+        }
+        if (trial % 50 == 0) re[1 + rng() % n][1 + rng() % n] = std::numeric_limits<Real>::quiet_NaN();
+        Real want_re = 0;
+        Real want_im = 0;
+        const int want_singular = plain_determinant(re, im, n, want_re, want_im);
+        Real dr = 0;
+        Real di = 0;
+        const int singular = determinant(re, im, n, dr, di);
+        ASSERT_EQ(singular, want_singular) << "trial " << trial;
+        ASSERT_EQ(bits_of(dr), bits_of(want_re)) << "trial " << trial << ": " << dr << " " << want_re;
+        ASSERT_EQ(bits_of(di), bits_of(want_im)) << "trial " << trial << ": " << di << " " << want_im;
     }
 }
 

@@ -203,7 +203,7 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
         for (const InstructionSet set : sets) {
             Circuit batched = r.circuit;
             PointBatch b = planned;
-            sweep_points(set, batched, testing::point_nodes(r.settings), work, b);
+            sweep_points(set, batched, testing::point_nodes(r.settings), b);
             for (int l = 0; l < b.count; ++l) {
                 const Cofactors& want = expected[static_cast<std::size_t>(l)];
                 const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
@@ -242,6 +242,27 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
     EXPECT_TRUE(inf_seen);
 }
 
+// Computes a full batch of the given frequencies with every instruction set
+// and checks each lane against the point computed alone.
+void expect_every_lane_as_alone(Circuit& c, const Settings& s,
+                                const std::array<Real, max_lanes>& omega) {
+    SweepWork work{};
+    for (const InstructionSet set : runnable_sets()) {
+        PointBatch b;
+        b.count = max_lanes;
+        b.omega = omega;
+        sweep_points(set, c, testing::point_nodes(s), b);
+        for (int l = 0; l < b.count; ++l) {
+            const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
+            const Cofactors alone = sweep_point(c, testing::point_nodes(s), work, b.omega[static_cast<std::size_t>(l)]);
+            EXPECT_TRUE(same(k.nr, alone.nr) && same(k.ni, alone.ni) && same(k.dr, alone.dr) &&
+                        same(k.di, alone.di) && k.singular == alone.singular)
+                << name_of(set) << " lane " << l << ": D " << bits(k.dr) << " " << bits(k.di)
+                << " want " << bits(alone.dr) << " " << bits(alone.di);
+        }
+    }
+}
+
 // A capacitance of minus the smallest subnormal: at a low frequency its
 // susceptance underflows to -0.0, which the addition of tmat's +0.0 turns
 // into +0.0, so the denominator is (1, +0.0) at every frequency.
@@ -252,21 +273,23 @@ TEST(PointBatch, a_susceptance_that_underflows_keeps_the_sign_of_its_zero) {
     stamp4(s, 1, 1, 2, 1, 2, c.gmat);
     stamp4(s, -std::numeric_limits<Real>::denorm_min(), 2, 0, 2, 0, c.cmat);
     s.innode = 1;
-    SweepWork work{};
-    for (const InstructionSet set : runnable_sets()) {
-        PointBatch b;
-        b.count = max_lanes;
-        for (int l = 0; l < max_lanes; ++l)
-            b.omega[static_cast<std::size_t>(l)] = l % 2 == 0 ? 1e-3 : 1e3;
-        sweep_points(set, c, testing::point_nodes(s), work, b);
-        for (int l = 0; l < b.count; ++l) {
-            const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
-            const Cofactors alone =
-                sweep_point(c, testing::point_nodes(s), work, b.omega[static_cast<std::size_t>(l)]);
-            EXPECT_TRUE(same(k.di, alone.di) && same(k.dr, alone.dr))
-                << name_of(set) << " lane " << l << ": " << bits(k.di) << " " << bits(alone.di);
-        }
+    expect_every_lane_as_alone(c, s, {1e-3, 1e3, 1e-3, 1e3});
+}
+
+// A frequency whose omega overflows: omega times a zero capacitance is NaN,
+// not +0.0, so the lanes leave out none of the entries of a sparse circuit
+// that a point computed alone forms.
+TEST(PointBatch, an_infinite_omega_leaves_no_entry_of_a_sparse_circuit_out) {
+    Settings s;
+    Circuit c;
+    clear_store(c, s);
+    for (NodeNumber node = 1; node < 6; ++node) {
+        stamp4(s, 1e-3, node, NodeNumber(node + 1), node, NodeNumber(node + 1), c.gmat);
+        stamp4(s, 1e-9, NodeNumber(node + 1), 0, NodeNumber(node + 1), 0, c.cmat);
     }
+    s.innode = 1;
+    s.outnode = 6;
+    expect_every_lane_as_alone(c, s, {1e3, std::numeric_limits<Real>::infinity(), 3e3, 4e3});
 }
 
 // Whether the processor's flags, as the system lists them, name `flag`: asked

@@ -198,6 +198,32 @@ TEST(FileFaults, result_file_that_fills_the_disk_mid_sweep_ends_the_copy_only) {
     EXPECT_LE(file.size(), 300u);
 }
 
+TEST(FileFaults, result_file_cut_by_a_size_limit_in_a_later_page_ends_with_a_whole_row) {
+    // 100 rows, written a page at a time at each 24-row pause; the limit
+    // falls inside the 41st row, in the page written at the second pause.
+    const std::string sweep = "M\nfsca\nlin\nfstp\n10\nfmin\n10\nfmax\n1000\ndisp\nprn\next\nnone\n";
+    const std::size_t heading = 68 + 2;
+    const std::size_t row = 74 + 2;
+    auto folder = std::make_shared<TempFolder>();
+    SessionResult r;
+    {
+        const FileSizeLimit limit(heading + 40 * row + 30);
+        r = run_session_in(folder, rc + sweep + "N\nt.tbl\nP\n");
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count_of(r.screen, "cannot write t.tbl\n"), 1u);
+    const std::string table = r.screen_after("PERIOD\n");
+    auto lines = screen_lines(table.substr(0, table.find("ENTER ELEMENT TYPE")));
+    lines.erase(std::remove(lines.begin(), lines.end(), "cannot write t.tbl"), lines.end());
+    ASSERT_EQ(lines.size(), 100u);
+    // The heading and the first 40 rows, each whole, as the screen shows them.
+    const std::string file = r.file("t.tbl");
+    const auto rows = file_lines(file);
+    ASSERT_EQ(rows.size(), 41u);
+    EXPECT_EQ(file.size(), heading + 40 * row);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], lines[i - 1]) << i;
+}
+
 TEST(FileFaults, screen_that_fails_mid_sweep_ends_with_101_and_keeps_the_rows_written) {
     const std::string typed = rc + "M\ndisp\nprn\next\nnone\nN\nt.tbl\nP\n";
     auto folder = std::make_shared<TempFolder>();

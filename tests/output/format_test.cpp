@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -290,6 +295,78 @@ TEST(FormatSci, later_digits_than_the_11th_are_dropped) {
         {123456789012.0, 17, " 1.2345678901E+11"},
         {123456789012.0, 30, "              1.2345678901E+11"},
     });
+}
+
+// The scientific form as its rule states it, from the correctly rounded 12
+// digits of the binary value (std::to_chars with 11 decimals), rounded half
+// away from zero to n digits: the reference for the forms' faster way to the
+// same digits.
+std::string reference_sci(Real x, int width) {
+    const int n = std::clamp(width - 6, 2, 11);
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 11);
+    std::vector<int> d;
+    d.push_back(buf[0] - '0');
+    for (int i = 2; i < 13; ++i) d.push_back(buf[i] - '0');
+    int e = 0;
+    std::from_chars(buf + 15, res.ptr, e);
+    if (buf[14] == '-') e = -e;
+    if (x == 0) e = 0;
+    bool carry = d[static_cast<std::size_t>(n)] >= 5 && x != 0;
+    d.resize(static_cast<std::size_t>(n));
+    for (int i = n - 1; carry && i >= 0; --i) {
+        carry = ++d[static_cast<std::size_t>(i)] == 10;
+        if (carry) d[static_cast<std::size_t>(i)] = 0;
+    }
+    if (carry) {
+        d[0] = 1;
+        ++e;
+    }
+    std::string out(1, x < 0 ? '-' : ' ');
+    out += static_cast<char>('0' + d[0]);
+    out += '.';
+    for (int i = 1; i < n; ++i) out += static_cast<char>('0' + d[static_cast<std::size_t>(i)]);
+    out += e < 0 ? "E-" : "E+";
+    const std::string digits = std::to_string(std::abs(e));
+    out += (digits.size() < 2 ? "0" : "") + digits;
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(out.size()))), ' ') + out;
+}
+
+TEST(FormatSci, digits_are_those_of_the_correctly_rounded_12_digit_form) {
+    std::mt19937_64 rng(20261220);
+    std::vector<Real> values = {std::numeric_limits<Real>::max(), std::numeric_limits<Real>::min(),
+                                std::numeric_limits<Real>::denorm_min(), 1e-310, 0.1, 0.5,
+                                123456789012.5, 999999999999.5, 9.999999999995, 1e22, 1e23};
+    // Any bit pattern of a finite double.
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t bits = rng();
+        Real x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x)) values.push_back(x);
+    }
+    // Decimals of 11 to 14 digits, among them the half-way points between two
+    // 12-digit decimals, near which the binary value lies on either side.
+    for (int i = 0; i < 100000; ++i) {
+        const int digits = 11 + static_cast<int>(rng() % 4);
+        std::string text = std::to_string(1 + rng() % 9);
+        for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + rng() % 10);
+        if (i % 2 == 0) text.back() = '5';
+        // Most often in the range of the table's values, else anywhere.
+        const int exponent = i % 4 == 3 ? static_cast<int>(rng() % 600) - 300
+                                        : static_cast<int>(rng() % 60) - 20;
+        text += "e" + std::to_string(exponent);
+        Real x = 0;
+        std::from_chars(text.data(), text.data() + text.size(), x);
+        values.push_back(i % 3 == 0 ? -x : x);
+    }
+    // Values of the range the table writes, of every size of significand.
+    for (int i = 0; i < 100000; ++i) {
+        const Real mantissa = std::ldexp(static_cast<Real>(rng() >> 11), -53) + 0.5;
+        values.push_back(std::ldexp(mantissa, static_cast<int>(rng() % 190) - 60));
+    }
+    for (const Real x : values)
+        for (const int width : {8, 10, 14, 17})
+            ASSERT_EQ(format_sci(x, width), reference_sci(x, width)) << show(x) << " width " << width;
 }
 
 TEST(FormatSci, three_digit_exponents_take_one_more_character) {
