@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "session/zest.h"
 
@@ -24,11 +23,5 @@ constexpr int position(std::string_view text, std::string_view list) {
 }
 
 void modify_defaults(Zest& z);
-
-// The lines of one MODIFY dialogue that brings a fresh session, once the
-// circuit's elements are entered again, to the settings `s`: "M", each
-// setting that differs as its keyword and answer, then "none". Empty when
-// nothing differs.
-std::vector<std::string> settings_dialogue(const Settings& s);
 
 } // namespace zest

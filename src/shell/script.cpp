@@ -7,8 +7,8 @@
 #include "platform/failure.h"
 #include "session/echo.h"
 #include "session/input.h"
+#include "session/settings_dialogue.h"
 #include "shell/file_prompts.h"
-#include "shell/modify.h"
 
 namespace zest {
 
