@@ -21,7 +21,6 @@
 #include "analysis/gain_phase.h"
 #include "analysis/point_batch.h"
 #include "circuits.h"
-#include "shell/analyze.h"
 
 namespace {
 

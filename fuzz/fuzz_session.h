@@ -41,7 +41,6 @@
 #include "platform/platform.h"
 #include "session/input.h"
 #include "session/zest.h"
-#include "shell/analyze.h"
 #include "shell/main_loop.h"
 #include "support/screen_buffer.h"
 

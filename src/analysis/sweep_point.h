@@ -17,14 +17,6 @@ struct SweepWork {
 };
 static_assert(sizeof(SweepWork) < 16 * 1024, "the work area lives on the stack");
 
-// The nodes of an analysis: the highest node of the circuit, and the input
-// and output nodes between which the gain is taken.
-struct PointNodes {
-    int highnode = 1;
-    NodeNumber innode = 1;
-    NodeNumber outnode = 1;
-};
-
 struct Cofactors {
     Real nr = 0; // numerator C(innode, outnode)
     Real ni = 0;

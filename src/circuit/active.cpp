@@ -35,7 +35,7 @@ void enter_opamp(Zest& z) {
     stamp4(s, m.g, out_pos, out_neg, out_pos, out_neg, z.circuit.gmat);
     stamp4(s, m.gm, out_neg, out_pos, in_pos, in_neg, z.circuit.gmat);
     if (m.pole) stamp4(s, m.cc, out_pos, out_neg, out_pos, out_neg, z.circuit.cmat);
-    keep_entry(z, e, 'A', e.nodes, {gain, r_out, break_freq});
+    keep_entry(z, e, {gain, r_out, break_freq});
 }
 
 void enter_bipolar(Zest& z) {
@@ -51,7 +51,7 @@ void enter_bipolar(Zest& z) {
     const BipolarModel m = bipolar_model(beta, r_e);
     stamp4(z.settings, m.gb, base, emitter, base, emitter, z.circuit.gmat);
     stamp4(z.settings, m.gm, collector, emitter, base, emitter, z.circuit.gmat);
-    keep_entry(z, e, 'Q', std::span(e.nodes).first(3), {beta, r_e});
+    keep_entry(z, e, {beta, r_e});
 }
 
 void enter_fet(Zest& z) {
@@ -60,7 +60,7 @@ void enter_fet(Zest& z) {
     if (!read_entry(z, 3, 1, e)) return;
     const auto [gate, source, drain, unused_node] = e.nodes;
     stamp4(z.settings, e.values[0], drain, source, gate, source, z.circuit.gmat);
-    keep_entry(z, e, 'J', std::span(e.nodes).first(3), {e.values[0]});
+    keep_entry(z, e, {e.values[0]});
 }
 
 } // namespace zest

@@ -33,6 +33,7 @@ void write_entry_prompt(Zest& z, std::string_view heading,
 
 bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers) {
     const auto nodes_read = static_cast<std::size_t>(node_count);
+    numbers.node_count = nodes_read;
     const auto values_read = static_cast<std::size_t>(value_count);
     std::array<std::int16_t, 4> read_nodes{};
     try {
@@ -68,16 +69,17 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
     return true;
 }
 
-void keep_entry(Zest& z, const EntryNumbers& numbers, char kind,
-                std::span<const NodeNumber> nodes, std::initializer_list<Real> values) {
+void keep_entry(Zest& z, const EntryNumbers& numbers, std::initializer_list<Real> values) {
     z.entered.push_back(z.command);
     z.entered.push_back(numbers.line);
     if (!z.element_entered) return;
     EnteredElement e;
-    e.kind = kind;
-    e.node_count = static_cast<int>(nodes.size());
+    // The letter the menu read, as the table names it.
+    const char letter = z.command.empty() ? '\0' : z.command.front();
+    e.kind = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    e.node_count = static_cast<int>(numbers.node_count);
     e.value_count = static_cast<int>(values.size());
-    std::copy(nodes.begin(), nodes.end(), e.nodes.begin());
+    std::copy_n(numbers.nodes.begin(), numbers.node_count, e.nodes.begin());
     std::copy(values.begin(), values.end(), e.values.begin());
     z.element_entered(e);
 }

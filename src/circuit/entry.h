@@ -19,7 +19,8 @@ namespace zest {
 struct EntryNumbers {
     std::array<NodeNumber, 4> nodes{};
     std::array<Real, 4> values{};
-    std::string line; // the entry line, as logged
+    std::size_t node_count = 0; // nodes the entry read
+    std::string line;           // the entry line, as logged
 };
 
 // The entry line of an element: a blank, each node in 3 columns and a blank,
@@ -45,7 +46,6 @@ bool read_entry(Zest& z, int node_count, int value_count, EntryNumbers& numbers)
 // line for the session's record of its circuit (what a new logfile begins
 // with), and its letter, nodes and values after the limits for the
 // session's observer, when there is one.
-void keep_entry(Zest& z, const EntryNumbers& numbers, char kind,
-                std::span<const NodeNumber> nodes, std::initializer_list<Real> values);
+void keep_entry(Zest& z, const EntryNumbers& numbers, std::initializer_list<Real> values);
 
 } // namespace zest

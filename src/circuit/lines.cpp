@@ -7,8 +7,7 @@
 namespace zest {
 
 namespace {
-void enter_line_record(Zest& z, LineType type, char kind, std::string_view heading,
-                       std::string_view prompt) {
+void enter_line_record(Zest& z, LineType type, std::string_view heading, std::string_view prompt) {
     write_entry_prompt(z, heading, {prompt});
     const int node_count = type == line_trans ? 4 : 2;
     EntryNumbers e;
@@ -39,23 +38,22 @@ void enter_line_record(Zest& z, LineType type, char kind, std::string_view headi
     if (type == line_trans) raise_highnode(z.settings, r.sig_out, r.shld_out);
     ++c.nextline;
     if (c.nextline <= line_capacity) c.linetab[static_cast<std::size_t>(c.nextline)].type = line_empty;
-    keep_entry(z, e, kind, std::span(e.nodes).first(static_cast<std::size_t>(node_count)),
-               {z0, r.qw_freq});
+    keep_entry(z, e, {z0, r.qw_freq});
 }
 } // namespace
 
 void enter_line(Zest& z) {
-    enter_line_record(z, line_trans, 'X', "TRANS. LINE ",
+    enter_line_record(z, line_trans, "TRANS. LINE ",
                       "enter nodes for: sig_in,shld_in,sig_out,shld_out,Z0,1/4 wave freq.");
 }
 
 void enter_shorted_stub(Zest& z) {
-    enter_line_record(z, line_short, 'S', "SHORTED STUB ",
+    enter_line_record(z, line_short, "SHORTED STUB ",
                       "enter nodes for: sig_in,shld_in,Z0,1/4 wave freq.");
 }
 
 void enter_open_stub(Zest& z) {
-    enter_line_record(z, line_open, 'O', "OPEN STUB ",
+    enter_line_record(z, line_open, "OPEN STUB ",
                       "enter nodes for: sig_in,shld_in,Z0,1/4 wave freq");
 }
 

@@ -17,7 +17,7 @@ Real unlimited(Real x) { return x; }
 // The value the element holds: what the entry read, after its limit.
 using Limit = Real (*)(Real);
 
-void enter_two_terminal(Zest& z, char kind, std::string_view heading, std::string_view prompt,
+void enter_two_terminal(Zest& z, std::string_view heading, std::string_view prompt,
                         NodeMatrix& m, Limit limit, bool reciprocal) {
     write_entry_prompt(z, heading, {prompt});
     EntryNumbers e;
@@ -25,22 +25,22 @@ void enter_two_terminal(Zest& z, char kind, std::string_view heading, std::strin
     const auto [p, q, unused3, unused4] = e.nodes;
     const Real value = limit(e.values[0]);
     stamp4(z.settings, reciprocal ? 1 / value : value, p, q, p, q, m);
-    keep_entry(z, e, kind, std::span(e.nodes).first(2), {value});
+    keep_entry(z, e, {value});
 }
 } // namespace
 
 void enter_resistor(Zest& z) {
-    enter_two_terminal(z, 'R', "RESISTOR ", "enter nodenumber, nodenumber, resistance in ohms",
+    enter_two_terminal(z, "RESISTOR ", "enter nodenumber, nodenumber, resistance in ohms",
                        z.circuit.gmat, at_least_femto, true);
 }
 
 void enter_capacitor(Zest& z) {
-    enter_two_terminal(z, 'C', "CAPACITOR ", "enter nodenumber, nodenumber, capacitance in farads",
+    enter_two_terminal(z, "CAPACITOR ", "enter nodenumber, nodenumber, capacitance in farads",
                        z.circuit.cmat, unlimited, false);
 }
 
 void enter_inductor(Zest& z) {
-    enter_two_terminal(z, 'L', "INDUCTOR ", "enter nodenumber, nodenumber, inductance in henries",
+    enter_two_terminal(z, "INDUCTOR ", "enter nodenumber, nodenumber, inductance in henries",
                        z.circuit.lmat, at_least_femto, true);
 }
 

@@ -53,6 +53,17 @@ struct EnteredElement {
     std::array<Real, 4> values{};
 };
 
+// The nodes of an analysis: the highest node of the circuit, and the input
+// and output nodes between which the gain is taken.
+struct PointNodes {
+    int highnode = 1;
+    NodeNumber innode = 1;
+    NodeNumber outnode = 1;
+};
+
+// The nodes of the analysis as the settings hold them.
+inline PointNodes nodes_of(const Settings& s) { return {s.highnode, s.innode, s.outnode}; }
+
 // Raises highnode over the nodes in order; outnode follows when it grew.
 void raise_highnode(Settings& s, NodeNumber x, NodeNumber y);
 

@@ -33,7 +33,7 @@ void enter_transformer(Zest& z) {
     stamp4(s, y22, s1, s2, s1, s2, lmat);
     stamp4(s, -y12, p1, p2, s1, s2, lmat);
     stamp4(s, -y12, s1, s2, p1, p2, lmat);
-    keep_entry(z, e, 'T', e.nodes, {lp, n, k});
+    keep_entry(z, e, {lp, n, k});
 }
 
 } // namespace zest

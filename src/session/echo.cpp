@@ -9,7 +9,7 @@ namespace zest {
 namespace {
 void keep_for_log(Zest& z, std::string_view logged) {
     if (z.settings.scripting) write_line(z.io, z.echoline);
-    if (z.settings.logging) z.log_pending.emplace_back(logged);
+    log_line(z, logged);
 }
 
 void close_logfile(Zest& z) {
@@ -42,7 +42,6 @@ void commit_log(Zest& z) {
     if (z.settings.logging && !z.log_pending.empty() && !z.logfile.write_lines(z.log_pending)) {
         // Logging ends; the session and its circuit go on.
         write_line(z.io, "cannot write " + z.settings.logfile_name);
-        z.log_pending.clear();
         close_logfile(z);
     }
     z.log_pending.clear();

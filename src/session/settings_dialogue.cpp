@@ -1,11 +1,18 @@
 #include "session/settings_dialogue.h"
 
+#include <cmath>
 #include <string_view>
 #include <utility>
 
 #include "forms/format.h"
 
 namespace zest {
+
+namespace {
+// Whether a replay would hold another value: compared to the bit, so that a
+// negative zero is set too.
+bool differs(Real a, Real b) { return a != b || std::signbit(a) != std::signbit(b); }
+} // namespace
 
 std::vector<std::string> settings_dialogue(const Settings& s) {
     // A fresh session that has entered the same elements: every setting at
@@ -21,20 +28,25 @@ std::vector<std::string> settings_dialogue(const Settings& s) {
     };
     if (s.innode != fresh.innode) answer("in", format_int(s.innode, 0));
     if (s.outnode != fresh.outnode) answer("out", format_int(s.outnode, 0));
-    if (s.fmin != fresh.fmin) answer("fmin", format_logged(s.fmin));
-    if (s.fmax != fresh.fmax) answer("fmax", format_logged(s.fmax));
+    if (differs(s.fmin, fresh.fmin)) answer("fmin", format_logged(s.fmin));
+    if (differs(s.fmax, fresh.fmax)) answer("fmax", format_logged(s.fmax));
     if (s.fsca != fresh.fsca) answer("fsca", s.fsca ? "log" : "lin");
-    if (s.fstp != fresh.fstp) answer("fstp", format_logged(s.fstp));
+    if (differs(s.fstp, fresh.fstp)) answer("fstp", format_logged(s.fstp));
     if (s.disp != fresh.disp) answer("disp", s.disp ? "plt" : "prn");
     if (s.ysca != fresh.ysca) answer("ysca", s.ysca ? "db" : "lin");
     // Each gain limit must stay on its side of the other as it is set.
-    const bool ymax_first = s.ymax > fresh.ymin;
-    for (int turn = 0; turn < 2; ++turn) {
-        if ((turn == 0) == ymax_first) {
-            if (s.ymax != fresh.ymax) answer("ymax", format_logged(s.ymax));
-        } else if (s.ymin != fresh.ymin) {
-            answer("ymin", format_logged(s.ymin));
-        }
+    const auto set_ymax = [&] {
+        if (differs(s.ymax, fresh.ymax)) answer("ymax", format_logged(s.ymax));
+    };
+    const auto set_ymin = [&] {
+        if (differs(s.ymin, fresh.ymin)) answer("ymin", format_logged(s.ymin));
+    };
+    if (s.ymax > fresh.ymin) {
+        set_ymax();
+        set_ymin();
+    } else {
+        set_ymin();
+        set_ymax();
     }
     if (s.width != fresh.width) answer("width", format_int(s.width, 0));
     if (s.ext != fresh.ext) lines.emplace_back("ext");

@@ -16,8 +16,6 @@
 
 namespace zest {
 
-PointNodes nodes_of(const Settings& s) { return {s.highnode, s.innode, s.outnode}; }
-
 namespace {
 
 // Accumulated steps land a few units in the last place off the end point;

@@ -13,9 +13,6 @@ namespace zest {
 
 void sweep(Zest& z);
 
-// The nodes the analysis works between, as the settings hold them.
-PointNodes nodes_of(const Settings& s);
-
 // Rows a sweep may write before it stops counting.
 constexpr int max_sweep_rows = 32767;
 

@@ -49,7 +49,19 @@ bool refused_for_writing(Zest& z, const std::string& name) {
 }
 
 namespace {
-void ask_result_file(Zest& z, std::string& name, std::string_view word, TextFile& file);
+void ask_result_file(Zest& z, std::string& name, std::string_view word, TextFile& file) {
+    for (;;) {
+        write_line(z.io, "enter " + std::string(word) + " name as XXXXXX.XXX  default = " + name);
+        write_text(z.io, "                     >> ");
+        const auto answer = read_name(z, answer_capacity);
+        if (!answer) continue;
+        if (!answer->empty()) name = *answer;
+        if (refused_for_writing(z, name)) continue;
+        if (file_exists(z.io.folder, name) && !overwrite_confirmed(z, name)) continue;
+        if (file.create(z.io.folder, name)) return;
+        write_line(z.io, "cannot create " + name);
+    }
+}
 } // namespace
 
 void open_result_file(Zest& z) {
@@ -65,21 +77,5 @@ void open_result_file(Zest& z) {
         throw;
     }
 }
-
-namespace {
-void ask_result_file(Zest& z, std::string& name, std::string_view word, TextFile& file) {
-    for (;;) {
-        write_line(z.io, "enter " + std::string(word) + " name as XXXXXX.XXX  default = " + name);
-        write_text(z.io, "                     >> ");
-        const auto answer = read_name(z, answer_capacity);
-        if (!answer) continue;
-        if (!answer->empty()) name = *answer;
-        if (refused_for_writing(z, name)) continue;
-        if (file_exists(z.io.folder, name) && !overwrite_confirmed(z, name)) continue;
-        if (file.create(z.io.folder, name)) return;
-        write_line(z.io, "cannot create " + name);
-    }
-}
-} // namespace
 
 } // namespace zest

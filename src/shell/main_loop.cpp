@@ -99,10 +99,10 @@ int run_zest(Platform& io) {
     return run_zest(z);
 }
 
-int run_zest(Zest& z) {
+namespace {
+int run_to_the_end(Zest& z) {
     try {
         try {
-            watch_interrupts(z.io, true);
             set_defaults(z);
             welcome(z);
             for (;;) {
@@ -112,7 +112,6 @@ int run_zest(Zest& z) {
                     if (z.action == action_stop) {
                         close_outputs(z);
                         flush_screen(z.io);
-                        watch_interrupts(z.io, false);
                         return 0;
                     }
                     if (z.action == action_restart) break;
@@ -127,15 +126,22 @@ int run_zest(Zest& z) {
             write_line(z.io, "end of input");
             close_outputs(z);
             flush_screen(z.io);
-            watch_interrupts(z.io, false);
             return 0;
         }
     } catch (const IoFailure& failure) {
         close_outputs(z);
         report_failure(z, failure);
-        watch_interrupts(z.io, false);
         return failure.code;
     }
+}
+} // namespace
+
+int run_zest(Zest& z) {
+    // Ctrl-C is caught for the whole run, and given back its meaning after.
+    watch_interrupts(z.io, true);
+    const int status = run_to_the_end(z);
+    watch_interrupts(z.io, false);
+    return status;
 }
 
 } // namespace zest

@@ -197,13 +197,13 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
         SweepWork work{};
         std::vector<Cofactors> expected;
         for (int l = 0; l < planned.count; ++l)
-            expected.push_back(sweep_point(alone, testing::point_nodes(r.settings), work,
+            expected.push_back(sweep_point(alone, nodes_of(r.settings), work,
                                            planned.omega[static_cast<std::size_t>(l)]));
 
         for (const InstructionSet set : sets) {
             Circuit batched = r.circuit;
             PointBatch b = planned;
-            sweep_points(set, batched, testing::point_nodes(r.settings), b);
+            sweep_points(set, batched, nodes_of(r.settings), b);
             for (int l = 0; l < b.count; ++l) {
                 const Cofactors& want = expected[static_cast<std::size_t>(l)];
                 const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
@@ -251,10 +251,10 @@ void expect_every_lane_as_alone(Circuit& c, const Settings& s,
         PointBatch b;
         b.count = max_lanes;
         b.omega = omega;
-        sweep_points(set, c, testing::point_nodes(s), b);
+        sweep_points(set, c, nodes_of(s), b);
         for (int l = 0; l < b.count; ++l) {
             const Cofactors& k = b.cofactors[static_cast<std::size_t>(l)];
-            const Cofactors alone = sweep_point(c, testing::point_nodes(s), work, b.omega[static_cast<std::size_t>(l)]);
+            const Cofactors alone = sweep_point(c, nodes_of(s), work, b.omega[static_cast<std::size_t>(l)]);
             EXPECT_TRUE(same(k.nr, alone.nr) && same(k.ni, alone.ni) && same(k.dr, alone.dr) &&
                         same(k.di, alone.di) && k.singular == alone.singular)
                 << name_of(set) << " lane " << l << ": D " << bits(k.dr) << " " << bits(k.di)

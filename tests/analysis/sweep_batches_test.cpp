@@ -57,7 +57,7 @@ std::vector<std::string> expected_lines(const Zest& z) {
     const Real last = std::min(s.fmax * (1 + 1e-9), std::numeric_limits<Real>::max());
     Real f = s.fmin;
     for (int line = 1; f <= last; ++line) {
-        const Cofactors k = sweep_point(c, point_nodes(s), work, two_pi * f);
+        const Cofactors k = sweep_point(c, nodes_of(s), work, two_pi * f);
         for (int i = 0; i < k.singular; ++i) lines.push_back("\a\anode skipped in ckt. definition");
         const GainPhase g = gain_phase_of(k.nr, k.ni, k.dr, k.di);
         lines.push_back(print_row(g.gain, g.phase, f));

@@ -21,7 +21,6 @@
 #include "analysis/sweep_point.h"
 #include "support/session.h"
 #include "support/text.h"
-#include "shell/analyze.h"
 #include "spice/deck.h"
 #include "spice/netlist.h"
 

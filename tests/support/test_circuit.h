@@ -14,11 +14,6 @@
 
 namespace zest::testing {
 
-// The nodes of an analysis as the settings hold them.
-inline PointNodes point_nodes(const Settings& s) {
-    return {s.highnode, s.innode, s.outnode};
-}
-
 // A circuit and the settings that go with it (highnode, innode, outnode).
 struct TestCircuit {
     Settings settings;
