@@ -1,0 +1,256 @@
+#include "spice/bias.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <map>
+
+#include "platform/run_program.h"
+#include "spice/devices.h"
+
+namespace zest::spice {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The dot cards that change an operating point; every other one (analyses,
+// prints, measures) has no part in it.
+bool keeps_operating_point(const Card& card) {
+    if (card.fields.empty()) return false;
+    const std::string word = lower(card.fields[0]);
+    return word == ".options" || word == ".option" || word == ".opt" || word == ".temp" || word == ".nodeset";
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& f : fields) {
+        if (!line.empty()) line += ' ';
+        line += f;
+    }
+    return line;
+}
+
+} // namespace
+
+std::string ngspice_line(const Card& card) {
+    if (card.kind == '.') return joined(card.fields);
+    std::vector<std::string> f = card.fields;
+    if (f.empty()) return {};
+    f[0] = element_name(card.kind, f[0]);
+    if (card.kind == 'K')
+        for (std::size_t i = 1; i < 3 && i < f.size(); ++i) f[i] = element_name('L', f[i]);
+    if ((card.kind == 'F' || card.kind == 'H') && f.size() > 3) f[3] = element_name('V', f[3]);
+    return joined(f);
+}
+
+namespace {
+
+// The vector ngspice prints a value under: "@q1[gm]", or "@qn[rc]" for a
+// value of the model.
+std::string vector_name(const std::string& owner, const std::string& value) {
+    return "@" + owner + "[" + value + "]";
+}
+
+struct Biased {
+    Device device;
+    std::string ngspice_name;
+};
+
+std::string control_lines(const std::vector<Biased>& devices) {
+    std::string text = ".control\nset numdgt=17\nop\nac lin 1 1 1\n";
+    for (const Biased& b : devices) {
+        const NeededValues& needed = needed_values(b.device.kind);
+        for (const std::string& v : needed.instance) text += "print " + vector_name(b.ngspice_name, v) + "\n";
+        for (const std::string& v : needed.model) text += "print " + vector_name(b.device.model, v) + "\n";
+    }
+    return text + ".endc\n";
+}
+
+std::string deck_text(const ExpandedDeck& deck, const std::vector<Biased>& devices) {
+    std::string text = "zest-spice: the operating point of " + deck.title.text + "\n";
+    for (const Card& c : deck.cards) {
+        if (c.kind == '.' && !keeps_operating_point(c)) continue;
+        text += ngspice_line(c) + "\n";
+    }
+    for (const Card& m : deck.models) text += joined(m.fields) + "\n";
+    return text + control_lines(devices) + ".end\n";
+}
+
+// The values of the lines "@q1[gm] = 5.17644997723472819e-02" of ngspice's
+// output, by lower-case vector name.
+std::map<std::string, double> printed_values(const std::string& output) {
+    std::map<std::string, double> values;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto eq = line.find(" = ");
+        if (line.empty() || line[0] != '@' || eq == std::string::npos) continue;
+        const std::string number = line.substr(eq + 3);
+        double x = 0;
+        const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), x);
+        if (ec == std::errc() && ptr == number.data() + number.size()) values[lower(line.substr(0, eq))] = x;
+    }
+    return values;
+}
+
+// The first line of ngspice's output that tells of an error, for a refusal.
+std::string ngspice_error(const std::string& output) {
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        const std::string l = lower(line);
+        if (l.find("error") != std::string::npos || l.find("singular") != std::string::npos ||
+            l.find("convergence") != std::string::npos)
+            return line;
+    }
+    return "no operating point";
+}
+
+// Why a card of the stage's has no equivalent before ngspice runs, or "".
+std::string refusal_before_bias(const Card& c, const std::vector<Card>& models) {
+    if (c.kind == 'Z')
+        return "a MESFET has no exact ZEST form: ngspice reports no gate capacitances of a MESA "
+               "MESFET, and its output conductance is dispersive";
+    return read_device(c, models).refusal;
+}
+
+std::vector<Biased> devices_of(const ExpandedDeck& deck) {
+    std::vector<Biased> devices;
+    for (const Card& c : deck.cards) {
+        if (!needs_operating_point(c) || c.fields.empty() || c.kind == 'Z') continue;
+        DeviceReading r = read_device(c, deck.models);
+        if (r.device) devices.push_back({std::move(*r.device), element_name(c.kind, c.fields[0])});
+    }
+    return devices;
+}
+
+} // namespace
+
+bool needs_operating_point(const Card& card) {
+    return card.kind == 'D' || card.kind == 'Q' || card.kind == 'J' || card.kind == 'M' || card.kind == 'Z';
+}
+
+std::string element_name(char kind, const std::string& name) {
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(kind)));
+    const std::string n = lower(name);
+    if (!n.empty() && n[0] == letter) return n;
+    return std::string(1, letter) + "." + n;
+}
+
+std::string operating_point_deck(const ExpandedDeck& deck) {
+    return deck_text(deck, devices_of(deck));
+}
+
+ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vector<Problem>& problems,
+                       std::vector<Note>& notes) {
+    bool any = false;
+    for (const Card& c : deck.cards) any = any || needs_operating_point(c);
+    if (!any) return deck;
+
+    ExpandedDeck out = deck;
+    out.cards.clear();
+    const std::vector<Biased> devices = devices_of(deck);
+
+    std::map<std::string, double> values;
+    std::optional<std::string> output;
+    std::string error;
+    if (!devices.empty()) output = run(deck_text(deck, devices), error);
+    const std::string why = output ? "ngspice found " + ngspice_error(*output) : error;
+    if (output) values = printed_values(*output);
+
+    // Each device in its card's place; a card without an equivalent is left
+    // out and its problem listed, in deck order. When ngspice could not be
+    // run, the first device says why.
+    bool told = false;
+    std::size_t biased = 0;
+    for (const Card& c : deck.cards) {
+        if (!needs_operating_point(c)) {
+            out.cards.push_back(c);
+            continue;
+        }
+        const std::string name = c.fields.empty() ? std::string() : c.fields[0];
+        const Biased* b = nullptr;
+        for (const Biased& d : devices)
+            if (d.device.card == &c) b = &d;
+        if (b == nullptr) {
+            problems.push_back({c.place, name, refusal_before_bias(c, deck.models)});
+            continue;
+        }
+        if (!output) {
+            if (!told) problems.push_back({c.place, name, why});
+            told = true;
+            continue;
+        }
+        DeviceValues v;
+        std::string missing;
+        const NeededValues& needed = needed_values(b->device.kind);
+        for (const std::string& n : needed.instance) {
+            const auto it = values.find(vector_name(b->ngspice_name, n));
+            if (it != values.end()) v[n] = it->second;
+            else if (missing.empty()) missing = n;
+        }
+        for (const std::string& n : needed.model) {
+            const auto it = values.find(vector_name(b->device.model, n));
+            if (it != values.end()) v["model." + n] = it->second;
+            else if (missing.empty()) missing = n;
+        }
+        if (!missing.empty()) {
+            problems.push_back({c.place, name, why + " (no value of " + missing + ")"});
+            continue;
+        }
+        Equivalent e = device_equivalent(b->device, v);
+        if (!e.refusal.empty()) {
+            problems.push_back({c.place, name, e.refusal});
+            continue;
+        }
+        for (Card& k : e.cards) out.cards.push_back(std::move(k));
+        notes.push_back({c.place, e.note});
+        ++biased;
+    }
+    if (biased > 0)
+        notes.push_back({devices.front().device.card->place,
+                         std::to_string(biased) + (biased == 1 ? " device" : " devices") +
+                             " biased by ngspice at the deck's operating point"});
+    return out;
+}
+
+RunNgspice ngspice_program(int timeout_ms) {
+    return [timeout_ms](const std::string& deck, std::string& error) -> std::optional<std::string> {
+        if (!program_on_path("ngspice")) {
+            error = ngspice_missing;
+            return std::nullopt;
+        }
+        const TemporaryFolder folder;
+        if (folder.path().empty()) {
+            error = "no temporary folder for ngspice";
+            return std::nullopt;
+        }
+        {
+            std::ofstream file(folder.path() / "deck.cir", std::ios::binary);
+            file << deck;
+            if (!file.flush()) {
+                error = "cannot write the deck for ngspice";
+                return std::nullopt;
+            }
+        }
+        const ProgramRun r = run_program({"ngspice", "-b", "deck.cir"}, folder.path(), timeout_ms);
+        if (!r.started || r.timed_out) {
+            error = r.error;
+            return std::nullopt;
+        }
+        return r.output;
+    };
+}
+
+} // namespace zest::spice

@@ -1,0 +1,63 @@
+// Each kind of device written as its small-signal circuit: ngspice's AC
+// analysis of the circuit the bias stage writes agrees with ngspice's AC
+// analysis of the deck itself, point by point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "spice/bias.h"
+#include "spice/devices.h"
+#include "spice/device_decks.h"
+
+namespace zest::spice {
+namespace {
+
+using testing::AcPoint;
+
+struct Equivalence {
+    const char* deck;
+    std::size_t devices;
+};
+
+class EquivalentCircuit : public ::testing::TestWithParam<Equivalence> {};
+
+TEST_P(EquivalentCircuit, agrees_with_ngspice_on_the_deck_itself) {
+    const std::string name = GetParam().deck;
+    const ExpandedDeck deck = testing::plain_expanded(testing::file_text(testing::device_deck_path(name)), name);
+    std::vector<Problem> problems;
+    std::vector<Note> notes;
+    const ExpandedDeck biased = bias_deck(deck, ngspice_program(), problems, notes);
+    for (const Problem& p : problems) ADD_FAILURE() << p.place.line << ": " << p.element << ": " << p.reason;
+    ASSERT_TRUE(problems.empty());
+    for (const Card& c : biased.cards) EXPECT_FALSE(needs_operating_point(c)) << c.fields[0];
+    ASSERT_EQ(notes.size(), GetParam().devices + 1);
+    EXPECT_NE(notes.back().text.find(std::to_string(GetParam().devices) + " device"), std::string::npos)
+        << notes.back().text;
+
+    const testing::AcCommand ac = testing::ac_command(deck);
+    std::string error;
+    const std::vector<AcPoint> original = testing::ngspice_ac(testing::ac_deck(deck, ac), error);
+    ASSERT_FALSE(original.empty()) << error;
+    const std::vector<AcPoint> equivalent = testing::ngspice_ac(testing::ac_deck(biased, ac), error);
+    ASSERT_FALSE(equivalent.empty()) << error;
+    // ngspice solves both circuits with the same values: what is left is
+    // the rounding of two eliminations (a value left out, such as a
+    // junction's 1e-12 S, shows as 1e-8).
+    EXPECT_LT(testing::largest_relative_difference(equivalent, original), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EquivalentCircuit,
+                         ::testing::Values(Equivalence{"diode.cir", 1}, Equivalence{"ce-gummel-poon.cir", 1},
+                                           Equivalence{"jfet.cir", 1}, Equivalence{"mos1.cir", 1},
+                                           Equivalence{"bsim4.cir", 1}, Equivalence{"manual-ac-coupled.cir", 1},
+                                           Equivalence{"manual-differential-pair.cir", 2}),
+                         [](const auto& case_info) {
+                             std::string n = case_info.param.deck;
+                             n = n.substr(0, n.find('.'));
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+} // namespace
+} // namespace zest::spice
