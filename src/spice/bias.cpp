@@ -61,7 +61,7 @@ struct Biased {
 };
 
 std::string control_lines(const std::vector<Biased>& devices) {
-    std::string text = ".control\nset numdgt=17\nop\nac lin 1 1 1\n";
+    std::string text = ".control\nset numdgt=17\nac lin 1 1 1\n";
     for (const Biased& b : devices) {
         const NeededValues& needed = needed_values(b.device.kind);
         for (const std::string& v : needed.instance) text += "print " + vector_name(b.ngspice_name, v) + "\n";

@@ -222,8 +222,9 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
         if (parameter(m, "ptf", 0) != 0)
             return refuse("excess phase (PTF) has no exact ZEST form: ngspice delays gm by a "
                           "pure time delay");
-        if (parameter(m, "subs", 1) < 0)
-            return refuse("a lateral substrate (SUBS -1) is not checked against ngspice");
+        // The substrate of a lateral transistor faces its base: ngspice's
+        // default for a PNP.
+        d.lateral = parameter(m, "subs", m.type == "npn" ? 1 : -1) < 0;
         if (nodes == 3) d.terminals.push_back(ground);
         d.kind = DeviceKind::bipolar;
         break;
@@ -249,21 +250,21 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
 }
 
 const NeededValues& needed_values(DeviceKind kind) {
-    static const NeededValues diode{{"id", "vd", "gd", "cd", "area", "m"}, {"rs"}};
+    static const NeededValues diode{{"id", "vd", "gd", "cd", "area"}, {"rs"}};
     static const NeededValues bipolar{{"ic", "vbe", "vbc", "gm", "gpi", "gmu", "gx", "go", "cpi", "cmu",
                                        "cbx", "csub", "cexbc", "area", "m"},
                                       {"rc", "re"}};
     // ngspice keeps a JFET's capacitances at the operating point where its
     // charges are kept in a transient (qgs, qgd).
     static const NeededValues jfet{
-        {"id", "vgs", "vgd", "gm", "gds", "ggs", "ggd", "qgs", "qgd", "area", "m"}, {"rd", "rs"}};
+        {"id", "vgs", "vgd", "gm", "gds", "ggs", "ggd", "qgs", "qgd", "area"}, {"rd", "rs"}};
     static const NeededValues mosfet{{"id", "vgs", "vds", "vbs", "gm", "gds", "gmbs", "gbd", "gbs", "cbd",
-                                      "cbs", "cgs", "cgd", "cgb", "rd", "rs", "m"},
+                                      "cbs", "cgs", "cgd", "cgb", "rd", "rs"},
                                      {}};
     static const NeededValues bsim4{
         {"id",  "vgs", "vds", "vbs", "gm",  "gds", "gmbs", "gbd", "gbs", "capbd", "capbs", "cgg",
          "cgd", "cgs", "cgb", "cdg", "cdd", "cds", "cdb", "csg", "csd", "css",   "csb",   "cbg",
-         "cbd", "cbs", "cbb", "m",   "nf",  "w",   "l",    "trnqsmod", "acnqsmod", "rbodymod",
+         "cbd", "cbs", "cbb", "m", "nf",  "w",   "l",    "trnqsmod", "acnqsmod", "rbodymod",
          "rgatemod", "isub", "igidl", "igisl", "igs", "igd", "igb", "igcs", "igcd"},
         {"cgso", "cgdo", "cgbo", "cf", "cgsl", "cgdl", "rdsmod", "xl", "xw", "dlc", "llc", "lwc", "lwlc",
          "lln", "lwn", "dwc", "wlc", "wwc", "wwlc", "wln", "wwn", "lcf", "wcf", "pcf"}};
@@ -300,14 +301,14 @@ Equivalent device_equivalent(const Device& device, const DeviceValues& values) {
 
 // Anode A, cathode K; the series resistance RS/area to an inner anode A',
 // the junction's conductance and its junction and diffusion capacitance
-// (cd) on A'-K.
+// (cd) on A'-K. ngspice's values of a diode of m in parallel are those of
+// all of them, and the area it reports has the multiplier in it.
 Equivalent diode_equivalent(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
-    const double m = multiplier(v);
     const std::string& k = device.terminals[1];
-    const std::string a = behind(b, "a", device.terminals[0], value(v, "model.rs") / area(v), m);
-    b.conductance("gd", a, k, m * value(v, "gd"));
-    b.capacitance("cd", a, k, m * value(v, "cd"));
+    const std::string a = behind(b, "a", device.terminals[0], value(v, "model.rs") / area(v), 1);
+    b.conductance("gd", a, k, value(v, "gd"));
+    b.capacitance("cd", a, k, value(v, "cd"));
     return done(b, label(device) + ": Id " + short_number(value(v, "id")) + " A, Vd " +
                        short_number(value(v, "vd")) + " V; gd " + short_number(value(v, "gd")) +
                        " S, cd " + short_number(value(v, "cd")) + " F");
@@ -315,31 +316,31 @@ Equivalent diode_equivalent(const Device& device, const DeviceValues& v) {
 
 // Gummel-Poon: B-B' 1/gx, C-C' RC/area, E-E' RE/area; gpi and cpi on B'-E',
 // gmu and cmu on B'-C', go on C'-E', gm from C' to E' by B'-E', cbx from B
-// to C', csub from C' to the substrate, and cexbc, the current
+// to C', csub from C' (B' for a lateral transistor) to the substrate, and cexbc, the current
 // j*omega*cexbc*(vB' - vC') from B' into E'. The substrate junction's
 // conductance (gdsub) is left out, as ngspice's AC analysis leaves it out:
-// with it a stage of 10 kohm differed by 1e-8.
+// with it a stage of 10 kohm differed by 1e-8. ngspice's values of m in
+// parallel are those of all of them, but for RC and RE (divided by m here).
 Equivalent bipolar_equivalent(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
-    const double m = multiplier(v);
     const std::string& c_ext = device.terminals[0];
     const std::string& b_ext = device.terminals[1];
     const std::string& e_ext = device.terminals[2];
     const std::string& s = device.terminals[3];
     const double gx = value(v, "gx");
     const std::string bi = gx > 0 ? b.node("b") : b_ext;
-    b.conductance("rb", b_ext, bi, m * gx);
-    const std::string ci = behind(b, "c", c_ext, value(v, "model.rc") / area(v), m);
-    const std::string ei = behind(b, "e", e_ext, value(v, "model.re") / area(v), m);
-    b.conductance("gpi", bi, ei, m * value(v, "gpi"));
-    b.capacitance("cpi", bi, ei, m * value(v, "cpi"));
-    b.conductance("gmu", bi, ci, m * value(v, "gmu"));
-    b.capacitance("cmu", bi, ci, m * value(v, "cmu"));
-    b.conductance("go", ci, ei, m * value(v, "go"));
-    b.transconductance("gm", ci, ei, bi, ei, m * value(v, "gm"));
-    b.capacitance("cbx", b_ext, ci, m * value(v, "cbx"));
-    b.capacitance("csub", ci, s, m * value(v, "csub"));
-    const double cexbc = m * value(v, "cexbc");
+    b.conductance("rb", b_ext, bi, gx);
+    const std::string ci = behind(b, "c", c_ext, value(v, "model.rc") / area(v), multiplier(v));
+    const std::string ei = behind(b, "e", e_ext, value(v, "model.re") / area(v), multiplier(v));
+    b.conductance("gpi", bi, ei, value(v, "gpi"));
+    b.capacitance("cpi", bi, ei, value(v, "cpi"));
+    b.conductance("gmu", bi, ci, value(v, "gmu"));
+    b.capacitance("cmu", bi, ci, value(v, "cmu"));
+    b.conductance("go", ci, ei, value(v, "go"));
+    b.transconductance("gm", ci, ei, bi, ei, value(v, "gm"));
+    b.capacitance("cbx", b_ext, ci, value(v, "cbx"));
+    b.capacitance("csub", device.lateral ? bi : ci, s, value(v, "csub"));
+    const double cexbc = value(v, "cexbc");
     if (cexbc != 0 && bi != ci) {
         const std::string t = b.derivative_node("dbc", bi, ci);
         b.transcapacitance("cexbc", bi, t, cexbc);
@@ -354,19 +355,20 @@ Equivalent bipolar_equivalent(const Device& device, const DeviceValues& v) {
 }
 
 // D-D' RD/area, S-S' RS/area; ggd and its capacitance on G-D', ggs and its
-// capacitance on G-S', gds on D'-S', gm from D' to S' by G-S'.
+// capacitance on G-S', gds on D'-S', gm from D' to S' by G-S'. ngspice's
+// values of a JFET of m in parallel are those of all of them, and its AC
+// analysis takes the series resistances of one (so does this).
 Equivalent jfet_equivalent(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
-    const double m = multiplier(v);
     const std::string& g = device.terminals[1];
-    const std::string d = behind(b, "d", device.terminals[0], value(v, "model.rd") / area(v), m);
-    const std::string s = behind(b, "s", device.terminals[2], value(v, "model.rs") / area(v), m);
-    b.conductance("ggd", g, d, m * value(v, "ggd"));
-    b.capacitance("cgd", g, d, m * value(v, "qgd"));
-    b.conductance("ggs", g, s, m * value(v, "ggs"));
-    b.capacitance("cgs", g, s, m * value(v, "qgs"));
-    b.conductance("gds", d, s, m * value(v, "gds"));
-    b.transconductance("gm", d, s, g, s, m * value(v, "gm"));
+    const std::string d = behind(b, "d", device.terminals[0], value(v, "model.rd") / area(v), 1);
+    const std::string s = behind(b, "s", device.terminals[2], value(v, "model.rs") / area(v), 1);
+    b.conductance("ggd", g, d, value(v, "ggd"));
+    b.capacitance("cgd", g, d, value(v, "qgd"));
+    b.conductance("ggs", g, s, value(v, "ggs"));
+    b.capacitance("cgs", g, s, value(v, "qgs"));
+    b.conductance("gds", d, s, value(v, "gds"));
+    b.transconductance("gm", d, s, g, s, value(v, "gm"));
     const double vds = value(v, "vgs") - value(v, "vgd");
     return done(b, label(device) + ": Id " + short_number(value(v, "id")) + " A, Vgs " +
                        short_number(value(v, "vgs")) + " V, Vds " + short_number(vds) + " V; gm " +
@@ -386,14 +388,14 @@ std::string mosfet_note(const Device& device, const DeviceValues& v) {
 // device runs reversed (ngspice's values are then those of the swapped
 // device).
 void channel(Builder& b, const std::string& d, const std::string& g, const std::string& s, const std::string& bulk,
-             const DeviceValues& v, double m) {
-    b.conductance("gds", d, s, m * value(v, "gds"));
+             const DeviceValues& v) {
+    b.conductance("gds", d, s, value(v, "gds"));
     if (value(v, "vds") >= 0) {
-        b.transconductance("gm", d, s, g, s, m * value(v, "gm"));
-        b.transconductance("gmbs", d, s, bulk, s, m * value(v, "gmbs"));
+        b.transconductance("gm", d, s, g, s, value(v, "gm"));
+        b.transconductance("gmbs", d, s, bulk, s, value(v, "gmbs"));
     } else {
-        b.transconductance("gm", s, d, g, d, m * value(v, "gm"));
-        b.transconductance("gmbs", s, d, bulk, d, m * value(v, "gmbs"));
+        b.transconductance("gm", s, d, g, d, value(v, "gm"));
+        b.transconductance("gmbs", s, d, bulk, d, value(v, "gmbs"));
     }
 }
 
@@ -402,21 +404,21 @@ void channel(Builder& b, const std::string& d, const std::string& g, const std::
 // Levels 1 to 3: D-D' rd and S-S' rs; the channel between D' and S'; the
 // junctions gbd, cbd on B-D' and gbs, cbs on B-S'; the gate capacitances
 // (ngspice's include the overlaps) cgs on G-S', cgd on G-D', cgb on G-B.
+// ngspice's values of m in parallel are those of all of them.
 Equivalent mosfet_equivalent(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
-    const double m = multiplier(v);
     const std::string& g = device.terminals[1];
     const std::string& bulk = device.terminals[3];
-    const std::string d = behind(b, "d", device.terminals[0], value(v, "rd"), m);
-    const std::string s = behind(b, "s", device.terminals[2], value(v, "rs"), m);
-    channel(b, d, g, s, bulk, v, m);
-    b.conductance("gbd", bulk, d, m * value(v, "gbd"));
-    b.capacitance("cbd", bulk, d, m * value(v, "cbd"));
-    b.conductance("gbs", bulk, s, m * value(v, "gbs"));
-    b.capacitance("cbs", bulk, s, m * value(v, "cbs"));
-    b.capacitance("cgs", g, s, m * value(v, "cgs"));
-    b.capacitance("cgd", g, d, m * value(v, "cgd"));
-    b.capacitance("cgb", g, bulk, m * value(v, "cgb"));
+    const std::string d = behind(b, "d", device.terminals[0], value(v, "rd"), 1);
+    const std::string s = behind(b, "s", device.terminals[2], value(v, "rs"), 1);
+    channel(b, d, g, s, bulk, v);
+    b.conductance("gbd", bulk, d, value(v, "gbd"));
+    b.capacitance("cbd", bulk, d, value(v, "cbd"));
+    b.conductance("gbs", bulk, s, value(v, "gbs"));
+    b.capacitance("cbs", bulk, s, value(v, "cbs"));
+    b.capacitance("cgs", g, s, value(v, "cgs"));
+    b.capacitance("cgd", g, d, value(v, "cgd"));
+    b.capacitance("cgb", g, bulk, value(v, "cgb"));
     return done(b, mosfet_note(device, v));
 }
 
@@ -425,7 +427,8 @@ Equivalent mosfet_equivalent(const Device& device, const DeviceValues& v) {
 // B-D; gbs, capbs on B-S), the overlaps from the model, and the intrinsic
 // capacitances cXY = dQX/dVY (rows and columns sum to zero): their
 // symmetric part as capacitors, the rest as transcapacitances against the
-// source.
+// source. ngspice's values of m in parallel are those of all of them; the
+// overlaps from the model are of one (multiplied by m here).
 Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
     const auto nonzero = [&](const char* name) { return value(v, name) != 0; };
     for (const char* mode : {"trnqsmod", "acnqsmod"})
@@ -444,16 +447,15 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
     if (value(v, "vds") < 0) return refused("a BSIM4 in reverse mode (Vds below 0) is not checked against ngspice");
 
     Builder b{*device.card, {}};
-    const double m = multiplier(v);
     const std::string& d = device.terminals[0];
     const std::string& g = device.terminals[1];
     const std::string& s = device.terminals[2];
     const std::string& bulk = device.terminals[3];
-    channel(b, d, g, s, bulk, v, m);
-    b.conductance("gbd", bulk, d, m * value(v, "gbd"));
-    b.capacitance("capbd", bulk, d, m * value(v, "capbd"));
-    b.conductance("gbs", bulk, s, m * value(v, "gbs"));
-    b.capacitance("capbs", bulk, s, m * value(v, "capbs"));
+    channel(b, d, g, s, bulk, v);
+    b.conductance("gbd", bulk, d, value(v, "gbd"));
+    b.capacitance("capbd", bulk, d, value(v, "capbd"));
+    b.conductance("gbs", bulk, s, value(v, "gbs"));
+    b.capacitance("capbs", bulk, s, value(v, "capbs"));
 
     // The overlaps over the effective width and length of the capacitance
     // model.
@@ -476,12 +478,12 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
     std::array<std::array<double, 4>, 4> c{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            c[i][j] = m * value(v, std::string("c") + names[i] + names[j]);
+            c[i][j] = value(v, std::string("c") + names[i] + names[j]);
     const std::array<double, 4> overlap_to_gate{cgdo, 0, cgso, cgbo};
     for (int i = 0; i < 4; ++i) {
         for (int j = i + 1; j < 4; ++j) {
             double between = -(c[i][j] + c[j][i]) / 2;
-            if (i == 1 || j == 1) between += m * overlap_to_gate[i + j - 1];
+            if (i == 1 || j == 1) between += multiplier(v) * overlap_to_gate[i + j - 1];
             b.capacitance(std::string("c") + names[i] + names[j], at[i], at[j], between);
         }
     }

@@ -32,6 +32,7 @@ struct Device {
     DeviceKind kind = DeviceKind::diode;
     std::string model;
     std::vector<std::string> terminals;
+    bool lateral = false; // a bipolar whose substrate faces the base
 };
 
 // The device of a D, Q, J or M card, or why it cannot be written exactly.

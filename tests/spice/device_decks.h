@@ -58,7 +58,11 @@ inline ExpandedDeck plain_expanded(const std::string& text, const std::string& f
         std::istringstream words(lower_text(l));
         for (std::string w; words >> w;) card.fields.push_back(w);
         if (card.fields[0] == ".end") break;
-        card.kind = card.fields[0][0] == '.' ? '.' : static_cast<char>(std::toupper(card.fields[0][0]));
+        // A name such as "x1.q1" is an element of an instance, as the
+        // expanding stage names them: its letter follows the last dot.
+        const std::string& name = card.fields[0];
+        const char letter = name[0] == '.' ? '.' : name[name.find_last_of('.') == std::string::npos ? 0 : name.find_last_of('.') + 1];
+        card.kind = letter == '.' ? '.' : static_cast<char>(std::toupper(letter));
         (card.fields[0] == ".model" ? deck.models : deck.cards).push_back(card);
     }
     return deck;

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Devices, EquivalentCircuit,
                          ::testing::Values(Equivalence{"diode.cir", 1}, Equivalence{"ce-gummel-poon.cir", 1},
                                            Equivalence{"jfet.cir", 1}, Equivalence{"mos1.cir", 1},
                                            Equivalence{"bsim4.cir", 1}, Equivalence{"manual-ac-coupled.cir", 1},
-                                           Equivalence{"manual-differential-pair.cir", 2}),
+                                           Equivalence{"manual-differential-pair.cir", 2},
+                                           Equivalence{"mos2.cir", 1}, Equivalence{"mos3.cir", 1},
+                                           Equivalence{"pmos-reverse.cir", 2}, Equivalence{"multipliers.cir", 4},
+                                           Equivalence{"pnp-bsim4-pmos.cir", 2}),
                          [](const auto& case_info) {
                              std::string n = case_info.param.deck;
                              n = n.substr(0, n.find('.'));
