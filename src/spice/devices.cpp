@@ -1,5 +1,6 @@
 #include "spice/devices.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -138,7 +139,19 @@ std::string behind(Builder& b, const std::string& part, const std::string& termi
     return inner;
 }
 
+// The equivalent of b's cards, its note ended by the nodes of its own.
 Equivalent done(Builder& b, std::string note) {
+    std::vector<std::string> own;
+    const std::string mark = b.device.fields[0] + "#";
+    for (const Card& c : b.cards)
+        for (std::size_t i = 1; i < c.fields.size(); ++i)
+            if (c.fields[i].starts_with(mark) && std::find(own.begin(), own.end(), c.fields[i]) == own.end())
+                own.push_back(c.fields[i]);
+    if (!own.empty()) {
+        note += "; " + std::to_string(own.size()) + (own.size() == 1 ? " node" : " nodes") + " of its own (";
+        for (std::size_t i = 0; i < own.size(); ++i) note += (i > 0 ? ", " : "") + own[i];
+        note += ")";
+    }
     Equivalent e;
     e.cards = std::move(b.cards);
     e.note = std::move(note);
@@ -159,6 +172,11 @@ std::string label(const Device& d) {
 double multiplier(const DeviceValues& v) {
     const auto it = v.find("m");
     return it == v.end() || it->second == 0 ? 1.0 : it->second;
+}
+
+// The sign that turns a voltage ngspice reports into the circuit's.
+double polarity(const Device& d) {
+    return d.p_type ? -1.0 : 1.0;
 }
 
 double area(const DeviceValues& v) {
@@ -205,6 +223,7 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
     d.card = &card;
     d.model = m.name;
     for (std::size_t i = 1; i <= nodes; ++i) d.terminals.push_back(node_of(f[i]));
+    d.p_type = m.type == "pnp" || m.type == "pjf" || m.type == "pmos";
     const std::string level_text = std::to_string(level);
     switch (card.kind) {
     case 'D':
@@ -346,9 +365,10 @@ Equivalent bipolar_equivalent(const Device& device, const DeviceValues& v) {
         b.transcapacitance("cexbc", bi, t, cexbc);
         b.transcapacitance("cexbc.e", ei, t, -cexbc);
     }
-    const double vce = value(v, "vbe") - value(v, "vbc");
+    // ngspice's collector current has its sign in the circuit already.
+    const double vce = polarity(device) * (value(v, "vbe") - value(v, "vbc"));
     return done(b, label(device) + ": Ic " + short_number(value(v, "ic")) + " A, Vbe " +
-                       short_number(value(v, "vbe")) + " V, Vce " + short_number(vce) + " V; gm " +
+                       short_number(polarity(device) * value(v, "vbe")) + " V, Vce " + short_number(vce) + " V; gm " +
                        short_number(value(v, "gm")) + " S, gpi " + short_number(value(v, "gpi")) +
                        " S, go " + short_number(value(v, "go")) + " S, cpi " +
                        short_number(value(v, "cpi")) + " F, cmu " + short_number(value(v, "cmu")) + " F");
@@ -369,17 +389,19 @@ Equivalent jfet_equivalent(const Device& device, const DeviceValues& v) {
     b.capacitance("cgs", g, s, value(v, "qgs"));
     b.conductance("gds", d, s, value(v, "gds"));
     b.transconductance("gm", d, s, g, s, value(v, "gm"));
-    const double vds = value(v, "vgs") - value(v, "vgd");
-    return done(b, label(device) + ": Id " + short_number(value(v, "id")) + " A, Vgs " +
-                       short_number(value(v, "vgs")) + " V, Vds " + short_number(vds) + " V; gm " +
+    const double p = polarity(device);
+    const double vds = p * (value(v, "vgs") - value(v, "vgd"));
+    return done(b, label(device) + ": Id " + short_number(p * value(v, "id")) + " A, Vgs " +
+                       short_number(p * value(v, "vgs")) + " V, Vds " + short_number(vds) + " V; gm " +
                        short_number(value(v, "gm")) + " S, gds " + short_number(value(v, "gds")) + " S");
 }
 
 namespace {
 
 std::string mosfet_note(const Device& device, const DeviceValues& v) {
-    return label(device) + ": Id " + short_number(value(v, "id")) + " A, Vgs " + short_number(value(v, "vgs")) +
-           " V, Vds " + short_number(value(v, "vds")) + " V; gm " + short_number(value(v, "gm")) + " S, gds " +
+    const double p = polarity(device);
+    return label(device) + ": Id " + short_number(p * value(v, "id")) + " A, Vgs " +
+           short_number(p * value(v, "vgs")) + " V, Vds " + short_number(p * value(v, "vds")) + " V; gm " + short_number(value(v, "gm")) + " S, gds " +
            short_number(value(v, "gds")) + " S, gmbs " + short_number(value(v, "gmbs")) + " S";
 }
 

@@ -33,6 +33,7 @@ struct Device {
     std::string model;
     std::vector<std::string> terminals;
     bool lateral = false; // a bipolar whose substrate faces the base
+    bool p_type = false;  // PNP, P-channel: ngspice reports its voltages as of the N form
 };
 
 // The device of a D, Q, J or M card, or why it cannot be written exactly.
@@ -56,7 +57,8 @@ const NeededValues& needed_values(DeviceKind kind);
 using DeviceValues = std::map<std::string, double>;
 
 // A device's equivalent: its cards, or why it has none; and the note of its
-// operating point and the values written.
+// operating point (voltages and currents with their signs in the circuit),
+// the values written and the nodes of its own it adds to the circuit.
 struct Equivalent {
     std::vector<Card> cards;
     std::string refusal;
