@@ -49,7 +49,9 @@ TEST(Package, deb_passes_lintian_and_holds_the_programs_manuals_documents_and_ex
     EXPECT_NE(run_command(field + "Maintainer").output.find(" <"), std::string::npos);
     EXPECT_EQ(run_command(field + "Version").output, ZEST_VERSION "\n");
     EXPECT_NE(run_command(field + "Depends").output.find("libc6"), std::string::npos);
-    EXPECT_NE(run_command(field + "Recommends").output.find("gnuplot"), std::string::npos);
+    const std::string recommends = run_command(field + "Recommends").output;
+    EXPECT_NE(recommends.find("gnuplot"), std::string::npos);
+    EXPECT_NE(recommends.find("ngspice"), std::string::npos);
 
     const fs::path root = folder / "root";
     r = run_command("dpkg-deb -x " + shell_quoted(deb.string()) + " " + shell_quoted(root.string()));
