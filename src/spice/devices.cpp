@@ -445,7 +445,7 @@ Equivalent mosfet_equivalent(const Device& device, const DeviceValues& v) {
 }
 
 // BSIM4 with its resistances folded into the channel (rdsmod, rgatemod,
-// rbodymod 0) and quasi-static: the channel, the junctions (gbd, capbd on
+// rbodymod 0) and quasi-static, either way round: the channel, the junctions (gbd, capbd on
 // B-D; gbs, capbs on B-S), the overlaps from the model, and the intrinsic
 // capacitances cXY = dQX/dVY (rows and columns sum to zero): their
 // symmetric part as capacitors, the rest as transcapacitances against the
@@ -466,7 +466,6 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
     if (nonzero("model.lcf") || nonzero("model.wcf") || nonzero("model.pcf"))
         return refused("size-dependent BSIM4 fringe capacitance (lcf, wcf, pcf) is not checked against ngspice");
     if (value(v, "nf") > 1) return refused("a BSIM4 of several fingers (nf) is not checked against ngspice");
-    if (value(v, "vds") < 0) return refused("a BSIM4 in reverse mode (Vds below 0) is not checked against ngspice");
 
     Builder b{*device.card, {}};
     const std::string& d = device.terminals[0];
@@ -494,14 +493,19 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
     const double cgdo = (model("cgdo") + model("cf")) * weff;
     const double cgbo = model("cgbo") * leff;
 
-    // The intrinsic capacitance matrix, terminals in the order d g s b.
-    const std::array<std::string, 4> at{d, g, s, bulk};
+    // The intrinsic capacitance matrix, terminals in the order d g s b of
+    // the device as ngspice runs it: reversed (Vds below 0), its d is the
+    // source of the circuit and its s the drain, as for gm. The junctions
+    // and overlaps keep their places.
+    const bool reversed = value(v, "vds") < 0;
+    const std::array<std::string, 4> at{reversed ? s : d, g, reversed ? d : s, bulk};
+    const std::string& reference = at[2];
     const char* const names = "dgsb";
     std::array<std::array<double, 4>, 4> c{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             c[i][j] = value(v, std::string("c") + names[i] + names[j]);
-    const std::array<double, 4> overlap_to_gate{cgdo, 0, cgso, cgbo};
+    const std::array<double, 4> overlap_to_gate{reversed ? cgso : cgdo, 0, reversed ? cgdo : cgso, cgbo};
     for (int i = 0; i < 4; ++i) {
         for (int j = i + 1; j < 4; ++j) {
             double between = -(c[i][j] + c[j][i]) / 2;
@@ -518,8 +522,8 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
             a[i] = (c[i][j] - c[j][i]) / 2;
             any = any || (a[i] != 0 && at[i] != ground);
         }
-        if (!any || at[j] == s) continue;
-        const std::string t = b.derivative_node(std::string("d") + names[j] + "s", at[j], s);
+        if (!any || at[j] == reference) continue;
+        const std::string t = b.derivative_node(std::string("d") + names[j] + "s", at[j], reference);
         for (int i = 0; i < 4; ++i)
             b.transcapacitance(std::string("c") + names[i] + names[j] + ".t", at[i], t, a[i]);
     }
