@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -80,41 +81,51 @@ std::string deck_text(const ExpandedDeck& deck, const std::vector<Biased>& devic
     return text + control_lines(devices) + ".end\n";
 }
 
-// The values of the lines "@q1[gm] = 5.17644997723472819e-02" of ngspice's
-// output, by lower-case vector name.
-std::map<std::string, double> printed_values(const std::string& output) {
-    std::map<std::string, double> values;
+// The lines of ngspice's output.
+std::vector<std::string> lines_of(const std::string& output) {
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
         if (end == std::string::npos) end = output.size();
         std::string line = output.substr(start, end - start);
-        start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The values of the lines "@q1[gm] = 5.17644997723472819e-02" of ngspice's
+// output, by lower-case vector name; a value that is not finite (ngspice
+// prints "nan" where its analysis failed) is none.
+std::map<std::string, double> printed_values(const std::string& output) {
+    std::map<std::string, double> values;
+    for (const std::string& line : lines_of(output)) {
         const auto eq = line.find(" = ");
         if (line.empty() || line[0] != '@' || eq == std::string::npos) continue;
         const std::string number = line.substr(eq + 3);
         double x = 0;
         const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), x);
-        if (ec == std::errc() && ptr == number.data() + number.size()) values[lower(line.substr(0, eq))] = x;
+        if (ec == std::errc() && ptr == number.data() + number.size() && std::isfinite(x))
+            values[lower(line.substr(0, eq))] = x;
     }
     return values;
 }
 
-// The first line of ngspice's output that tells of an error, for a refusal.
-std::string ngspice_error(const std::string& output) {
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        const std::string line = output.substr(start, end - start);
-        start = end + 1;
+// Why ngspice found no operating point, in its own words (the first
+// singular matrix or error it names), or "" when its analysis ran.
+std::string ngspice_failure(const std::string& output) {
+    const bool failed = output.find("simulation(s) aborted") != std::string::npos ||
+                        output.find("DC solution failed") != std::string::npos;
+    if (!failed) return {}; // a singular matrix that gmin stepping got past is no failure
+    std::string first_error;
+    for (const std::string& line : lines_of(output)) {
         const std::string l = lower(line);
-        if (l.find("error") != std::string::npos || l.find("singular") != std::string::npos ||
-            l.find("convergence") != std::string::npos)
-            return line;
+        if (l.find("singular matrix") != std::string::npos) return "ngspice found no operating point: " + line;
+        if (first_error.empty() && l.find("error") != std::string::npos) first_error = line;
     }
-    return "no operating point";
+    return "ngspice found no operating point" + (first_error.empty() ? std::string() : ": " + first_error);
 }
 
 // Why a card of the stage's has no equivalent before ngspice runs, or "".
@@ -166,7 +177,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
     std::optional<std::string> output;
     std::string error;
     if (!devices.empty()) output = run(deck_text(deck, devices), error);
-    const std::string why = output ? "ngspice found " + ngspice_error(*output) : error;
+    const std::string failure = output ? ngspice_failure(*output) : error;
     if (output) values = printed_values(*output);
 
     // Each device in its card's place; a card without an equivalent is left
@@ -187,8 +198,12 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
             problems.push_back({c.place, name, refusal_before_bias(c, deck.models)});
             continue;
         }
+        if (output && !failure.empty()) {
+            problems.push_back({c.place, name, failure});
+            continue;
+        }
         if (!output) {
-            if (!told) problems.push_back({c.place, name, why});
+            if (!told) problems.push_back({c.place, name, failure});
             told = true;
             continue;
         }
@@ -206,7 +221,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
             else if (missing.empty()) missing = n;
         }
         if (!missing.empty()) {
-            problems.push_back({c.place, name, why + " (no value of " + missing + ")"});
+            problems.push_back({c.place, name, "ngspice gave no value of " + missing + " for it"});
             continue;
         }
         Equivalent e = device_equivalent(b->device, v);
@@ -219,7 +234,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
         ++biased;
     }
     if (biased > 0)
-        notes.push_back({devices.front().device.card->place,
+        notes.push_back({{devices.front().device.card->place.file, 0},
                          std::to_string(biased) + (biased == 1 ? " device" : " devices") +
                              " biased by ngspice at the deck's operating point"});
     return out;

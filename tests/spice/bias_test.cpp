@@ -179,13 +179,40 @@ TEST(BiasStage, without_ngspice_the_first_device_says_how_to_install_it_and_the_
 
 TEST(BiasStage, an_operating_point_ngspice_cannot_find_is_refused_with_its_words_for_each_device) {
     FakeNgspice ngspice;
-    ngspice.output = "Note: Starting dynamic gmin stepping\nError: Iteration limit reached\n";
+    ngspice.output = "Note: Starting dynamic gmin stepping\nWarning: Dynamic gmin stepping failed\n"
+                     "Error: Transient op failed, timestep too small\nac simulation(s) aborted\n"
+                     "@d1[gd] = nan\n";
     const Biasing b = bias("deck\nd1 in a dm\nd2 a 0 dm\n.model dm d\n.end\n", ngspice);
     ASSERT_EQ(b.problems.size(), 2u);
     EXPECT_EQ(b.problems[0].element, "d1");
     EXPECT_EQ(b.problems[1].element, "d2");
-    EXPECT_NE(b.problems[0].reason.find("Error: Iteration limit reached"), std::string::npos) << b.problems[0].reason;
+    EXPECT_EQ(b.problems[0].reason,
+              "ngspice found no operating point: Error: Transient op failed, timestep too small");
     EXPECT_TRUE(b.notes.empty());
+}
+
+TEST(BiasStage, a_value_that_is_not_a_number_is_no_value) {
+    FakeNgspice ngspice;
+    ngspice.output = bipolar_values("q1", "qn", {{"gpi", "-nan"}});
+    const Biasing b = bias("deck\nq1 c b 0 qn\n.model qn npn\n.end\n", ngspice);
+    ASSERT_EQ(b.problems.size(), 1u);
+    EXPECT_EQ(b.problems[0].reason, "ngspice gave no value of gpi for it");
+}
+
+TEST(BiasStage, ngspice_itself_on_a_deck_without_an_operating_point_and_one_whose_singular_matrix_it_gets_past) {
+    // A loop of two supplies has none; a diode to a node held only by a
+    // capacitor has one once ngspice's gmin steps past the singular matrix.
+    const auto real = [](const std::string& text) {
+        Biasing b;
+        b.deck = bias_deck(plain_expanded(text, "deck.cir"), ngspice_program(), b.problems, b.notes);
+        return b;
+    };
+    const Biasing loop = real("loop\nv1 in 0 dc 1 ac 1\nv2 in 0 dc 2\nd1 in 0 dm\n.model dm d\n.end\n");
+    ASSERT_EQ(loop.problems.size(), 1u);
+    EXPECT_TRUE(loop.problems[0].reason.starts_with("ngspice found no operating point: ")) << loop.problems[0].reason;
+    const Biasing floating = real("floating\nv1 in 0 dc 1 ac 1\nd1 in a dm\nc1 a 0 1p\n.model dm d\n.end\n");
+    EXPECT_TRUE(floating.problems.empty());
+    EXPECT_EQ(floating.notes.size(), 2u);
 }
 
 TEST(BiasStage, problems_of_every_step_come_in_deck_order) {
