@@ -257,6 +257,8 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
             return refuse("model " + m.name + " is not a MOSFET model");
         if (level >= 1 && level <= 3) {
             d.kind = DeviceKind::mosfet;
+        } else if (level == 8 || level == 49) {
+            d.kind = DeviceKind::bsim3;
         } else if (level == 14 || level == 54) {
             d.kind = DeviceKind::bsim4;
         } else {
@@ -287,9 +289,16 @@ const NeededValues& needed_values(DeviceKind kind) {
          "rgatemod", "isub", "igidl", "igisl", "igs", "igd", "igb", "igcs", "igcd"},
         {"cgso", "cgdo", "cgbo", "cf", "cgsl", "cgdl", "rdsmod", "xl", "xw", "dlc", "llc", "lwc", "lwlc",
          "lln", "lwn", "dwc", "wlc", "wwc", "wwlc", "wln", "wwn", "lcf", "wcf", "pcf"}};
+    static const NeededValues bsim3{
+        {"id", "vgs", "vds", "vbs", "gm", "gds", "gmbs", "gbd", "gbs", "capbd", "capbs", "cgg", "cgd", "cgs",
+         "cdg", "cdd", "cds", "cbg", "cbd", "cbs", "m", "w", "l", "nqsmod", "acnqsmod"},
+        {"cgso", "cgdo", "cgbo", "cf", "cgsl", "cgdl", "xl", "xw", "dlc", "llc", "lwc", "lwlc", "lln", "lwn", "dwc",
+         "wlc", "wwc", "wwlc", "wln", "wwn", "lcf", "wcf", "pcf"}};
     switch (kind) {
     case DeviceKind::diode:
         return diode;
+    case DeviceKind::bsim3:
+        return bsim3;
     case DeviceKind::bipolar:
         return bipolar;
     case DeviceKind::jfet:
@@ -312,6 +321,8 @@ Equivalent device_equivalent(const Device& device, const DeviceValues& values) {
         return jfet_equivalent(device, values);
     case DeviceKind::mosfet:
         return mosfet_equivalent(device, values);
+    case DeviceKind::bsim3:
+        return bsim3_equivalent(device, values);
     case DeviceKind::bsim4:
         break;
     }
@@ -444,29 +455,16 @@ Equivalent mosfet_equivalent(const Device& device, const DeviceValues& v) {
     return done(b, mosfet_note(device, v));
 }
 
-// BSIM4 with its resistances folded into the channel (rdsmod, rgatemod,
-// rbodymod 0) and quasi-static, either way round: the channel, the junctions (gbd, capbd on
-// B-D; gbs, capbs on B-S), the overlaps from the model, and the intrinsic
-// capacitances cXY = dQX/dVY (rows and columns sum to zero): their
-// symmetric part as capacitors, the rest as transcapacitances against the
-// source. ngspice's values of m in parallel are those of all of them; the
-// overlaps from the model are of one (multiplied by m here).
-Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
-    const auto nonzero = [&](const char* name) { return value(v, name) != 0; };
-    for (const char* mode : {"trnqsmod", "acnqsmod"})
-        if (nonzero(mode)) return refused("a non-quasi-static BSIM4 (" + std::string(mode) + ") is not checked against ngspice");
-    for (const char* mode : {"rgatemod", "rbodymod", "model.rdsmod"})
-        if (nonzero(mode))
-            return refused("a BSIM4 gate, body or source/drain resistance network is not checked against ngspice");
-    for (const char* current : {"isub", "igidl", "igisl", "igs", "igd", "igb", "igcs", "igcd"})
-        if (nonzero(current))
-            return refused("BSIM4 substrate, GIDL and gate currents are not checked against ngspice");
-    if (nonzero("model.cgsl") || nonzero("model.cgdl"))
-        return refused("bias-dependent BSIM4 overlap capacitance (cgsl, cgdl) is not checked against ngspice");
-    if (nonzero("model.lcf") || nonzero("model.wcf") || nonzero("model.pcf"))
-        return refused("size-dependent BSIM4 fringe capacitance (lcf, wcf, pcf) is not checked against ngspice");
-    if (value(v, "nf") > 1) return refused("a BSIM4 of several fingers (nf) is not checked against ngspice");
+namespace {
 
+// The BSIM models, quasi-static, the resistances folded into the channel:
+// the channel, the junctions (gbd, capbd on B-D; gbs, capbs on B-S), the
+// overlaps from the model, and the intrinsic capacitances cXY = dQX/dVY
+// (rows and columns sum to zero): their symmetric part as capacitors, the
+// rest as transcapacitances against the source. Either way round. ngspice's
+// values of m in parallel are those of all of them; the overlaps from the
+// model are of one (multiplied by m here).
+Equivalent charge_mosfet(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
     const std::string& d = device.terminals[0];
     const std::string& g = device.terminals[1];
@@ -528,6 +526,51 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
             b.transcapacitance(std::string("c") + names[i] + names[j] + ".t", at[i], t, a[i]);
     }
     return done(b, mosfet_note(device, v));
+}
+
+} // namespace
+
+// BSIM4 with rdsmod, rgatemod and rbodymod 0, one finger, no substrate,
+// GIDL or gate currents, overlaps that do not depend on the bias.
+Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
+    const auto nonzero = [&](const char* name) { return value(v, name) != 0; };
+    for (const char* mode : {"trnqsmod", "acnqsmod"})
+        if (nonzero(mode)) return refused("a non-quasi-static BSIM4 (" + std::string(mode) + ") is not checked against ngspice");
+    for (const char* mode : {"rgatemod", "rbodymod", "model.rdsmod"})
+        if (nonzero(mode))
+            return refused("a BSIM4 gate, body or source/drain resistance network is not checked against ngspice");
+    for (const char* current : {"isub", "igidl", "igisl", "igs", "igd", "igb", "igcs", "igcd"})
+        if (nonzero(current))
+            return refused("BSIM4 substrate, GIDL and gate currents are not checked against ngspice");
+    if (nonzero("model.cgsl") || nonzero("model.cgdl"))
+        return refused("bias-dependent BSIM4 overlap capacitance (cgsl, cgdl) is not checked against ngspice");
+    if (nonzero("model.lcf") || nonzero("model.wcf") || nonzero("model.pcf"))
+        return refused("size-dependent BSIM4 fringe capacitance (lcf, wcf, pcf) is not checked against ngspice");
+    if (value(v, "nf") > 1) return refused("a BSIM4 of several fingers (nf) is not checked against ngspice");
+
+    return charge_mosfet(device, v);
+}
+
+// BSIM3: ngspice reports nine of the sixteen capacitances; rows and columns
+// that sum to zero give the rest.
+Equivalent bsim3_equivalent(const Device& device, const DeviceValues& v) {
+    const auto nonzero = [&](const char* name) { return value(v, name) != 0; };
+    for (const char* mode : {"nqsmod", "acnqsmod"})
+        if (nonzero(mode)) return refused("a non-quasi-static BSIM3 (" + std::string(mode) + ") is not checked against ngspice");
+    if (nonzero("model.cgsl") || nonzero("model.cgdl"))
+        return refused("bias-dependent BSIM3 overlap capacitance (cgsl, cgdl) is not checked against ngspice");
+    if (nonzero("model.lcf") || nonzero("model.wcf") || nonzero("model.pcf"))
+        return refused("size-dependent BSIM3 fringe capacitance (lcf, wcf, pcf) is not checked against ngspice");
+    DeviceValues all = v;
+    for (const char* x : {"g", "d", "b"}) {
+        const std::string row = std::string("c") + x;
+        all[row + "b"] = -(value(v, row + "g") + value(v, row + "d") + value(v, row + "s"));
+    }
+    for (const char* y : {"g", "d", "s", "b"}) {
+        const std::string col = y;
+        all["cs" + col] = -(all["cg" + col] + all["cd" + col] + all["cb" + col]);
+    }
+    return charge_mosfet(device, all);
 }
 
 } // namespace zest::spice

@@ -21,7 +21,7 @@
 
 namespace zest::spice {
 
-enum class DeviceKind { diode, bipolar, jfet, mosfet, bsim4 };
+enum class DeviceKind { diode, bipolar, jfet, mosfet, bsim3, bsim4 };
 
 // A device card with its model: the kind and polarity the model gives, the
 // device's terminals in the order its equivalent takes them (diode: anode,
@@ -71,6 +71,7 @@ Equivalent diode_equivalent(const Device& device, const DeviceValues& values);
 Equivalent bipolar_equivalent(const Device& device, const DeviceValues& values);
 Equivalent jfet_equivalent(const Device& device, const DeviceValues& values);
 Equivalent mosfet_equivalent(const Device& device, const DeviceValues& values);
+Equivalent bsim3_equivalent(const Device& device, const DeviceValues& values);
 Equivalent bsim4_equivalent(const Device& device, const DeviceValues& values);
 
 } // namespace zest::spice

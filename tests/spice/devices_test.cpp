@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, EquivalentCircuit,
                                            Equivalence{"manual-differential-pair.cir", 2},
                                            Equivalence{"mos2.cir", 1}, Equivalence{"mos3.cir", 1},
                                            Equivalence{"pmos-reverse.cir", 2}, Equivalence{"multipliers.cir", 4},
-                                           Equivalence{"pnp-bsim4-pmos.cir", 2}, Equivalence{"bsim4-reverse.cir", 1}),
+                                           Equivalence{"pnp-bsim4-pmos.cir", 2}, Equivalence{"bsim4-reverse.cir", 1},
+                                           Equivalence{"bsim3.cir", 2}),
                          [](const auto& case_info) {
                              std::string n = case_info.param.deck;
                              n = n.substr(0, n.find('.'));
