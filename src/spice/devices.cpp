@@ -174,6 +174,14 @@ double multiplier(const DeviceValues& v) {
     return it == v.end() || it->second == 0 ? 1.0 : it->second;
 }
 
+// A series resistance of the model at the device's temperature, by its
+// coefficients ("trc" for trc1, trc2): r (1 + tc1 dt + tc2 dt^2), dt the
+// temperature above the model's nominal one.
+double at_temperature(const DeviceValues& v, const std::string& r, const std::string& tc) {
+    const double dt = value(v, "temp") - value(v, "model.tnom");
+    return value(v, "model." + r) * (1 + value(v, "model." + tc + "1") * dt + value(v, "model." + tc + "2") * dt * dt);
+}
+
 // The sign that turns a voltage ngspice reports into the circuit's.
 double polarity(const Device& d) {
     return d.p_type ? -1.0 : 1.0;
@@ -271,10 +279,10 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
 }
 
 const NeededValues& needed_values(DeviceKind kind) {
-    static const NeededValues diode{{"id", "vd", "gd", "cd", "area"}, {"rs"}};
+    static const NeededValues diode{{"id", "vd", "gd", "cd", "area", "temp"}, {"rs", "tnom", "trs1", "trs2"}};
     static const NeededValues bipolar{{"ic", "vbe", "vbc", "gm", "gpi", "gmu", "gx", "go", "cpi", "cmu",
-                                       "cbx", "csub", "cexbc", "area", "m"},
-                                      {"rc", "re"}};
+                                       "cbx", "csub", "cexbc", "area", "m", "temp"},
+                                      {"rc", "re", "tnom", "trc1", "trc2", "tre1", "tre2"}};
     // ngspice keeps a JFET's capacitances at the operating point where its
     // charges are kept in a transient (qgs, qgd).
     static const NeededValues jfet{
@@ -336,7 +344,7 @@ Equivalent device_equivalent(const Device& device, const DeviceValues& values) {
 Equivalent diode_equivalent(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
     const std::string& k = device.terminals[1];
-    const std::string a = behind(b, "a", device.terminals[0], value(v, "model.rs") / area(v), 1);
+    const std::string a = behind(b, "a", device.terminals[0], at_temperature(v, "rs", "trs") / area(v), 1);
     b.conductance("gd", a, k, value(v, "gd"));
     b.capacitance("cd", a, k, value(v, "cd"));
     return done(b, label(device) + ": Id " + short_number(value(v, "id")) + " A, Vd " +
@@ -360,8 +368,8 @@ Equivalent bipolar_equivalent(const Device& device, const DeviceValues& v) {
     const double gx = value(v, "gx");
     const std::string bi = gx > 0 ? b.node("b") : b_ext;
     b.conductance("rb", b_ext, bi, gx);
-    const std::string ci = behind(b, "c", c_ext, value(v, "model.rc") / area(v), multiplier(v));
-    const std::string ei = behind(b, "e", e_ext, value(v, "model.re") / area(v), multiplier(v));
+    const std::string ci = behind(b, "c", c_ext, at_temperature(v, "rc", "trc") / area(v), multiplier(v));
+    const std::string ei = behind(b, "e", e_ext, at_temperature(v, "re", "tre") / area(v), multiplier(v));
     b.conductance("gpi", bi, ei, value(v, "gpi"));
     b.capacitance("cpi", bi, ei, value(v, "cpi"));
     b.conductance("gmu", bi, ci, value(v, "gmu"));

@@ -83,12 +83,14 @@ inline AcCommand ac_command(const ExpandedDeck& deck) {
     return ac;
 }
 
-// A deck text of the circuit's cards (no dot cards) and models, with a
-// control block that runs `ac` and prints the node's voltage.
+// A deck text of the circuit's cards and models, and of its .temp and
+// .options cards, with a control block that runs `ac` and prints the node's
+// voltage.
 inline std::string ac_deck(const ExpandedDeck& deck, const AcCommand& ac) {
     std::string text = "ac of " + deck.title.text + "\n";
     for (const Card& c : deck.cards)
-        if (c.kind != '.') text += ngspice_line(c) + "\n";
+        if (c.kind != '.' || c.fields[0] == ".temp" || c.fields[0].starts_with(".opt"))
+            text += ngspice_line(c) + "\n";
     for (const Card& m : deck.models) text += ngspice_line(m) + "\n";
     return text + ".control\nset numdgt=17\nset width=300\n" + ac.line + "\nprint vr(" + ac.node + ") vi(" +
            ac.node + ")\n.endc\n.end\n";
