@@ -48,18 +48,20 @@ Biasing bias(const std::string& text, FakeNgspice& ngspice) {
 }
 
 // The printed values of a bipolar without base, collector or emitter
-// resistance (gx, rc, re 0), named as ngspice prints them; every other
-// value 1e-3 unless `given`.
+// resistance (gx, rc, re 0), of one and at the nominal temperature, named
+// as ngspice prints them; every other value 1e-3 unless `given`.
 std::string bipolar_values(const std::string& name, const std::string& model,
                            const std::map<std::string, std::string>& given = {}) {
+    const std::map<std::string, std::string> usual{{"gx", "0"}, {"area", "1"}, {"m", "1"}, {"temp", "27"}};
     std::string out;
-    for (const char* v : {"ic", "vbe", "vbc", "gm", "gpi", "gmu", "gx", "go", "cpi", "cmu", "cbx", "csub", "cexbc"}) {
+    for (const std::string& v : needed_values(DeviceKind::bipolar).instance) {
         const auto it = given.find(v);
-        const std::string x = it != given.end() ? it->second : std::string(v) == "gx" ? "0" : "1.00000000000000000e-03";
-        out += "@" + name + "[" + v + "] = " + x + "\n";
+        const auto u = usual.find(v);
+        out += "@" + name + "[" + v + "] = " +
+               (it != given.end() ? it->second : u != usual.end() ? u->second : "1.00000000000000000e-03") + "\n";
     }
-    out += "@" + name + "[area] = 1.00000000000000000e+00\n@" + name + "[m] = 1.00000000000000000e+00\n";
-    out += "@" + model + "[rc] = 0.00000000000000000e+00\n@" + model + "[re] = 0.00000000000000000e+00\n";
+    for (const std::string& v : needed_values(DeviceKind::bipolar).model)
+        out += "@" + model + "[" + v + "] = " + (v == "tnom" ? "27" : "0") + "\n";
     return out;
 }
 
