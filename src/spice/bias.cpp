@@ -13,16 +13,11 @@ namespace zest::spice {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The dot cards that change an operating point; every other one (analyses,
 // prints, measures) has no part in it.
 bool keeps_operating_point(const Card& card) {
     if (card.fields.empty()) return false;
-    const std::string word = lower(card.fields[0]);
+    const std::string word = lower_case(card.fields[0]);
     return word == ".options" || word == ".option" || word == ".opt" || word == ".temp" || word == ".nodeset";
 }
 
@@ -108,7 +103,7 @@ std::map<std::string, double> printed_values(const std::string& output) {
         double x = 0;
         const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), x);
         if (ec == std::errc() && ptr == number.data() + number.size() && std::isfinite(x))
-            values[lower(line.substr(0, eq))] = x;
+            values[lower_case(line.substr(0, eq))] = x;
     }
     return values;
 }
@@ -121,7 +116,7 @@ std::string ngspice_failure(const std::string& output) {
     if (!failed) return {}; // a singular matrix that gmin stepping got past is no failure
     std::string first_error;
     for (const std::string& line : lines_of(output)) {
-        const std::string l = lower(line);
+        const std::string l = lower_case(line);
         if (l.find("singular matrix") != std::string::npos) return "ngspice found no operating point: " + line;
         if (first_error.empty() && l.find("error") != std::string::npos) first_error = line;
     }
@@ -154,7 +149,7 @@ bool needs_operating_point(const Card& card) {
 
 std::string element_name(char kind, const std::string& name) {
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(kind)));
-    const std::string n = lower(name);
+    const std::string n = lower_case(name);
     if (!n.empty() && n[0] == letter) return n;
     return std::string(1, letter) + "." + n;
 }

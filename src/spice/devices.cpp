@@ -11,14 +11,14 @@
 
 namespace zest::spice {
 
+std::string lower_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 namespace {
 
 constexpr const char* ground = "0";
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // A .model card as its type ("npn") and its parameters by lower-case name;
 // the parentheses around the parameters, if any, are dropped.
@@ -30,7 +30,7 @@ struct ModelCard {
 
 ModelCard model_card(const Card& card) {
     ModelCard m;
-    if (card.fields.size() > 1) m.name = lower(card.fields[1]);
+    if (card.fields.size() > 1) m.name = lower_case(card.fields[1]);
     std::string rest;
     for (std::size_t i = 2; i < card.fields.size(); ++i) rest += card.fields[i] + " ";
     for (char& c : rest)
@@ -39,7 +39,7 @@ ModelCard model_card(const Card& card) {
     std::string word;
     for (const char c : rest + " ") {
         if (c == ' ' || c == '\t' || c == ',') {
-            if (!word.empty()) words.push_back(lower(word));
+            if (!word.empty()) words.push_back(lower_case(word));
             word.clear();
         } else {
             word += c;
@@ -58,7 +58,7 @@ ModelCard model_card(const Card& card) {
 
 const Card* find_model(const std::vector<Card>& models, const std::string& name) {
     for (const Card& m : models)
-        if (m.fields.size() > 1 && lower(m.fields[1]) == lower(name)) return &m;
+        if (m.fields.size() > 1 && lower_case(m.fields[1]) == lower_case(name)) return &m;
     return nullptr;
 }
 
@@ -71,7 +71,7 @@ double parameter(const ModelCard& m, const std::string& name, double otherwise) 
 }
 
 std::string node_of(const std::string& field) {
-    return field == "0" || lower(field) == "gnd" ? std::string(ground) : field;
+    return field == "0" || lower_case(field) == "gnd" ? std::string(ground) : field;
 }
 
 std::string short_number(double x) {
@@ -221,7 +221,7 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
         return refuse("not a transistor or diode");
     }
     if (f.size() < nodes + 2) return refuse("needs " + std::to_string(nodes) + " nodes and a model name");
-    const std::string model_name = lower(f[nodes + 1]);
+    const std::string model_name = lower_case(f[nodes + 1]);
     const Card* model = find_model(models, model_name);
     if (model == nullptr) return refuse("no .model card named " + f[nodes + 1]);
     const ModelCard m = model_card(*model);
