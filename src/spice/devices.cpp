@@ -485,19 +485,20 @@ Equivalent charge_mosfet(const Device& device, const DeviceValues& v) {
     b.capacitance("capbs", bulk, s, value(v, "capbs"));
 
     // The overlaps over the effective width and length of the capacitance
-    // model.
+    // model, for each finger (nf; BSIM3 has one).
     const auto model = [&](const char* name) { return value(v, std::string("model.") + name); };
+    const double fingers = std::max(1.0, value(v, "nf"));
     const double l_new = value(v, "l") + model("xl");
-    const double w_new = value(v, "w") + model("xw");
+    const double w_new = value(v, "w") / fingers + model("xw");
     const double pl_l = std::pow(l_new, model("lln")), pw_l = std::pow(w_new, model("lwn"));
     const double dlc = model("dlc") + model("llc") / pl_l + model("lwc") / pw_l + model("lwlc") / (pl_l * pw_l);
     const double pl_w = std::pow(l_new, model("wln")), pw_w = std::pow(w_new, model("wwn"));
     const double dwc = model("dwc") + model("wlc") / pl_w + model("wwc") / pw_w + model("wwlc") / (pl_w * pw_w);
     const double leff = l_new - 2 * dlc;
     const double weff = w_new - 2 * dwc;
-    const double cgso = (model("cgso") + model("cf")) * weff;
-    const double cgdo = (model("cgdo") + model("cf")) * weff;
-    const double cgbo = model("cgbo") * leff;
+    const double cgso = fingers * (model("cgso") + model("cf")) * weff;
+    const double cgdo = fingers * (model("cgdo") + model("cf")) * weff;
+    const double cgbo = fingers * model("cgbo") * leff;
 
     // The intrinsic capacitance matrix, terminals in the order d g s b of
     // the device as ngspice runs it: reversed (Vds below 0), its d is the
@@ -538,8 +539,9 @@ Equivalent charge_mosfet(const Device& device, const DeviceValues& v) {
 
 } // namespace
 
-// BSIM4 with rdsmod, rgatemod and rbodymod 0, one finger, no substrate,
-// GIDL or gate currents, overlaps that do not depend on the bias.
+// BSIM4 with rdsmod, rgatemod and rbodymod 0, no substrate, GIDL or gate
+// currents, overlaps that do not depend on the bias; of one finger or more
+// (nf: the overlaps of each finger's width).
 Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
     const auto nonzero = [&](const char* name) { return value(v, name) != 0; };
     for (const char* mode : {"trnqsmod", "acnqsmod"})
@@ -554,7 +556,6 @@ Equivalent bsim4_equivalent(const Device& device, const DeviceValues& v) {
         return refused("bias-dependent BSIM4 overlap capacitance (cgsl, cgdl) is not checked against ngspice");
     if (nonzero("model.lcf") || nonzero("model.wcf") || nonzero("model.pcf"))
         return refused("size-dependent BSIM4 fringe capacitance (lcf, wcf, pcf) is not checked against ngspice");
-    if (value(v, "nf") > 1) return refused("a BSIM4 of several fingers (nf) is not checked against ngspice");
 
     return charge_mosfet(device, v);
 }
