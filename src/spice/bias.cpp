@@ -67,7 +67,9 @@ std::string control_lines(const std::vector<Biased>& devices) {
 }
 
 std::string deck_text(const ExpandedDeck& deck, const std::vector<Biased>& devices) {
-    std::string text = "zest-spice: the operating point of " + deck.title.text + "\n";
+    // A title of our own: ngspice 39 falls over some titles (one holding
+    // "r=", "c=" or "l=").
+    std::string text = "zest-spice: the operating point of a deck\n";
     for (const Card& c : deck.cards) {
         if (c.kind == '.' && !keeps_operating_point(c)) continue;
         text += ngspice_line(c) + "\n";

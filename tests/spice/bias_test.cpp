@@ -90,8 +90,8 @@ TEST(BiasStage, ngspice_gets_the_circuit_as_written_with_names_it_takes_and_none
                              "\nprint @q.x1.q1[gm]\n", "\nprint @qn[rc]\n", "\nset numdgt=17\n"})
         EXPECT_NE(deck.find(line), std::string::npos) << line << " not in\n" << deck;
     for (const char* absent : {".tran", ".print"}) EXPECT_EQ(deck.find(absent), std::string::npos) << absent;
-    // The deck's own title is no line of its own: ngspice reads the first line as the title.
-    EXPECT_EQ(deck.substr(0, deck.find('\n')), "zest-spice: the operating point of amp");
+    // A title of its own, whatever the deck's (ngspice 39 falls over some).
+    EXPECT_EQ(deck.substr(0, deck.find('\n')), "zest-spice: the operating point of a deck");
 }
 
 TEST(BiasStage, a_device_becomes_cards_named_after_it_in_its_place_with_its_operating_point) {
