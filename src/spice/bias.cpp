@@ -182,6 +182,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
     // run, the first device says why.
     bool told = false;
     std::size_t biased = 0;
+    std::size_t own_nodes = 0;
     for (const Card& c : deck.cards) {
         if (!needs_operating_point(c)) {
             out.cards.push_back(c);
@@ -229,11 +230,15 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
         for (Card& k : e.cards) out.cards.push_back(std::move(k));
         notes.push_back({c.place, e.note});
         ++biased;
+        own_nodes += e.own_nodes;
     }
     if (biased > 0)
         notes.push_back({{devices.front().device.card->place.file, 0},
                          std::to_string(biased) + (biased == 1 ? " device" : " devices") +
-                             " biased by ngspice at the deck's operating point"});
+                             " biased by ngspice at the deck's operating point; " +
+                             (biased == 1 ? "it adds " : "they add ") + std::to_string(own_nodes) +
+                             (own_nodes == 1 ? " node" : " nodes") + " of " + (biased == 1 ? "its" : "their") +
+                             " own"});
     return out;
 }
 

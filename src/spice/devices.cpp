@@ -155,6 +155,7 @@ Equivalent done(Builder& b, std::string note) {
     Equivalent e;
     e.cards = std::move(b.cards);
     e.note = std::move(note);
+    e.own_nodes = own.size();
     return e;
 }
 

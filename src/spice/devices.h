@@ -66,6 +66,7 @@ struct Equivalent {
     std::vector<Card> cards;
     std::string refusal;
     std::string note;
+    std::size_t own_nodes = 0;
 };
 Equivalent device_equivalent(const Device& device, const DeviceValues& values);
 
