@@ -62,20 +62,26 @@ ProgramRun run_program(const std::vector<std::string>& argv, const std::filesyst
     const std::string dir = folder.string();
 
     int out[2];
+    int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         run.error = os_error("pipe");
+        return run;
+    }
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        run.error = os_error("pipe");
+        ::close(out[0]);
+        ::close(out[1]);
         return run;
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
         run.error = os_error("fork");
-        ::close(out[0]);
-        ::close(out[1]);
+        for (const int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
         return run;
     }
     if (pid == 0) {
         const int null_in = ::open("/dev/null", O_RDONLY);
-        if (null_in < 0 || ::dup2(null_in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(out[1], 2) < 0)
+        if (null_in < 0 || ::dup2(null_in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0)
             ::_exit(127);
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
         ::setpgid(0, 0); // its own group, so that a kill at the time limit reaches its children
@@ -83,35 +89,47 @@ ProgramRun run_program(const std::vector<std::string>& argv, const std::filesyst
         ::_exit(127);
     }
     ::close(out[1]);
+    ::close(err[1]);
     run.started = true;
 
+    // Both streams read as they come, until both end (every writer closed).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.output, &run.errors};
+    int open_streams = 2;
     char buffer[4096];
-    for (;;) {
+    while (open_streams > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.timed_out = true;
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
             break;
         }
-        pollfd p{out[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(streams, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {
-            if (errno == EINTR) continue;
             run.error = os_error("poll");
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
             break;
         }
-        if (ready == 0) continue;
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // its end of output: every writer closed
-        run.output.append(buffer, static_cast<std::size_t>(n));
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            const ssize_t n = ::read(streams[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(streams[i].fd);
+                streams[i].fd = -1; // poll skips it from now on
+                --open_streams;
+            }
+        }
     }
-    ::close(out[0]);
+    if (open_streams > 0) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        for (const pollfd& p : streams)
+            if (p.fd >= 0) ::close(p.fd);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -1,7 +1,8 @@
 // Running another program: its argument vector handed to the system as it
 // stands (no shell ever reads it), in a folder of our choosing, with nothing
-// on its standard input, its standard output and error captured, and a time
-// limit after which it is killed.
+// on its standard input, its standard output and error captured apart (so
+// that a line of one is never cut by a line of the other), and a time limit
+// after which it is killed.
 #pragma once
 
 #include <filesystem>
@@ -15,8 +16,9 @@ struct ProgramRun {
     bool started = false;   // false: the program could not be run (`error` says why)
     bool timed_out = false; // killed at the time limit
     int status = -1;        // exit status; -1 when it ended by a signal
-    std::string output;     // standard output and standard error, as they came
-    std::string error;
+    std::string output;     // its standard output
+    std::string errors;     // its standard error
+    std::string error;      // why it could not be run or finish
 };
 
 // Runs argv[0], looked up on PATH when it holds no '/', with the arguments

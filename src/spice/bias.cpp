@@ -266,7 +266,8 @@ RunNgspice ngspice_program(int timeout_ms) {
             error = r.error;
             return std::nullopt;
         }
-        return r.output;
+        // Its errors after its output: each stream whole, line by line.
+        return r.output + "\n" + r.errors;
     };
 }
 

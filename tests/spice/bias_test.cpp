@@ -258,12 +258,27 @@ TEST(RunProgram, arguments_reach_the_program_as_they_stand_and_no_shell_reads_th
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "owned"));
 }
 
-TEST(RunProgram, runs_in_its_folder_and_captures_standard_error_too) {
+TEST(RunProgram, runs_in_its_folder_and_captures_standard_error_apart) {
     const TemporaryFolder folder;
-    const ProgramRun r = run_program({"ls", "no-such-file"}, folder.path(), 10000);
+    std::ofstream(folder.path() / "here") << "x\n";
+    const ProgramRun r = run_program({"ls", "here", "no-such-file"}, folder.path(), 10000);
     ASSERT_TRUE(r.started);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("no-such-file"), std::string::npos);
+    EXPECT_EQ(r.output, "here\n");
+    EXPECT_NE(r.errors.find("no-such-file"), std::string::npos);
+}
+
+TEST(RunProgram, a_line_of_output_is_never_cut_by_one_of_errors) {
+    // ngspice buffers its output and not its errors: together, an error
+    // came in the middle of a printed value.
+    const ProgramRun r = run_program(
+        {"sh", "-c", "for i in 1 2 3 4 5 6 7 8; do printf 'value = 1.25'; echo Note >&2; echo e-03; done"}, {},
+        10000);
+    ASSERT_TRUE(r.started);
+    std::string expected;
+    for (int i = 0; i < 8; ++i) expected += "value = 1.25e-03\n";
+    EXPECT_EQ(r.output, expected);
+    EXPECT_EQ(r.errors.size(), 8 * std::string("Note\n").size());
 }
 
 TEST(RunProgram, a_missing_program_is_not_started_and_says_so) {
