@@ -229,6 +229,20 @@ TEST(BiasStage, problems_of_every_step_come_in_deck_order) {
     EXPECT_EQ(b.problems[2].element, "d2");
 }
 
+TEST(BiasStage, ngspice_itself_biases_forty_mosfets_in_one_run_every_value_whole) {
+    std::string text = "many\nvdd vdd 0 1.8\nvin g 0 dc 0.9 ac 1\n";
+    for (int i = 1; i <= 40; ++i)
+        text += "m" + std::to_string(i) + " d" + std::to_string(i) + " g 0 0 nm w=2u l=0.18u\nrd" +
+                std::to_string(i) + " vdd d" + std::to_string(i) + " 5k\n";
+    text += ".model nm nmos level=14 version=4.8.1\n.end\n";
+    std::vector<Problem> problems;
+    std::vector<Note> notes;
+    bias_deck(plain_expanded(text, "deck.cir"), ngspice_program(), problems, notes);
+    EXPECT_TRUE(problems.empty()) << problems.front().element << ": " << problems.front().reason;
+    ASSERT_EQ(notes.size(), 41u);
+    EXPECT_TRUE(notes.back().text.starts_with("40 devices biased by ngspice")) << notes.back().text;
+}
+
 TEST(BiasStage, element_names_ngspice_takes) {
     EXPECT_EQ(element_name('Q', "Q1"), "q1");
     EXPECT_EQ(element_name('Q', "x1.q1"), "q.x1.q1");
