@@ -419,15 +419,16 @@ void read_file(Reader& rd, std::string_view bytes, const std::string& file, cons
         const std::string_view word = first_field(line.text);
         const bool is_lib = same_ignoring_case(word, ".lib");
         const bool is_endl = same_ignoring_case(word, ".endl");
+        // (A ZEST comment's first field is "*": it is none of these cards.)
         if (role == Role::section && !in_section) {
-            if (!piece.zest_comment && is_lib) {
+            if (is_lib) {
                 const auto args = arguments(line.text);
                 if (args.size() == 1 && same_ignoring_case(args[0], section)) in_section = true, section_at = line;
             }
             continue;
         }
         if (skipping) {
-            if (is_endl && !piece.zest_comment) {
+            if (is_endl) {
                 const auto args = arguments(skipping->text);
                 rd.notes.push_back({skipping->place, "the .lib section " + in_quotes(args[0]) + " (lines " +
                                                          std::to_string(skipping->place.line) + " to " +
@@ -438,16 +439,16 @@ void read_file(Reader& rd, std::string_view bytes, const std::string& file, cons
             }
             continue;
         }
+        if (same_ignoring_case(word, ".end")) {
+            if (role == Role::top && !end_at) end_at = line.place;
+            continue;
+        }
         if (end_at && !past_end_noted) {
             rd.notes.push_back({*end_at, "ngspice reads on past .end: the lines after it are read too"});
             past_end_noted = true;
         }
         if (piece.zest_comment) {
             rd.deck.lines.push_back(line);
-            continue;
-        }
-        if (same_ignoring_case(word, ".end")) {
-            if (role == Role::top && !end_at) end_at = line.place;
             continue;
         }
         if (is_endl) {

@@ -269,7 +269,7 @@ TEST(ReadLines, the_title_that_looks_like_a_card_is_still_the_title_with_a_note)
 }
 
 TEST(ReadLines, end_is_dropped_and_ngspice_reads_on_past_it) {
-    const Read ends = read_text("t\nR1 1 0 1k\n.END\n* comment\n\n");
+    const Read ends = read_text("t\nR1 1 0 1k\n.END\n* comment\n\n.end\n");
     EXPECT_EQ(ends.lines(), Texts{"deck.cir:2: R1 1 0 1k"});
     EXPECT_TRUE(ends.notes.empty());
 
