@@ -162,6 +162,13 @@ Real read_real(Zest& z) {
 
 void skip_line(Zest& z) { reader_of(z, z.settings.scripting).in_line = false; }
 
+void read_numbers_from(Zest& z, std::string text) {
+    Reader& r = reader_of(z, z.settings.scripting);
+    r.line = std::move(text);
+    r.pos = 0;
+    r.in_line = true;
+}
+
 void end_command_input(Zest& z) {
     z.command_file.close();
     z.settings.scripting = false;

@@ -39,6 +39,10 @@ std::optional<std::string> read_name(Zest& z, std::size_t capacity = max_line_le
 std::int16_t read_int(Zest& z);
 Real read_real(Zest& z);
 void skip_line(Zest& z);
+// The numbers read next from the current source begin with `text`, as if it
+// were the line after the one just read: a menu line that holds an element's
+// letter and its numbers.
+void read_numbers_from(Zest& z, std::string text);
 
 // Command-file input ends: the file is closed, its reading position and the
 // names of the chain forgotten, and the keyboard is the source again.

@@ -91,6 +91,17 @@ TEST(Logfile, values_typed_with_scales_replay_to_the_same_rows) {
                    "log.scr");
 }
 
+TEST(Logfile, elements_typed_on_one_line_replay_to_the_same_rows) {
+    // Each element and its numbers on one line, with scales, some numbers
+    // run on to the next line; the logfile holds each as its letter and its
+    // entry line.
+    expect_replays("F\nlog.scr\nR 1 2 4.7k\nL 2 3\n10mH\nC 3 0 2.2uF\nT 3 0 4 0 1m 2 .9\n"
+                   "R 4 0 75\nA 4 0 5 0 100k 75 10\nR 5 0 1meg\nM\nout\n5\nnone\nN\nP\n",
+                   "log.scr");
+    const auto r = run_session("F\nlog.scr\nR 1 2 4.7k\nP\n");
+    EXPECT_EQ(r.file("log.scr"), crlf({"R", "   1   2    4.7000000000E+03    ", "P"}));
+}
+
 TEST(Logfile, a_g_is_not_logged_the_lines_it_read_are) {
     const FileMap rc = {{"rc.scr", "C\r\n2 0 1e-6\r\nM\r\nfmin\r\n10\r\nnone\r\n"}};
     // The command file runs out: what it gave stays in the logfile.
