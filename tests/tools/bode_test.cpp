@@ -485,6 +485,9 @@ TEST(Bode, printfiles_compared_in_their_colours_with_a_key_and_a_title) {
     for (const Trace& t : traces(one)) EXPECT_EQ(t.key, "");
     ASSERT_EQ(run_bode(folder, "--label 'RLC band-pass' result.plt named.svg").status, 0);
     EXPECT_EQ(traces(bp.file("named.svg"))[0].key, "RLC band-pass");
+    // The copy made to set the SVG's title is gone.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".svg."), std::string::npos) << entry.path();
 }
 
 // The phase starts where the table's first row has it, and goes on from
