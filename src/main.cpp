@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (const auto status = zest::answer_arguments(args, std::cout, std::cerr)) return *status;
+    if (const auto status = zest::answer_arguments(args, ZEST_VERSION, std::cout, std::cerr)) return *status;
     zest::RealConsole console;
     return zest::run_zest(console.platform());
 }

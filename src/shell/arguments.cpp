@@ -24,16 +24,14 @@ constexpr std::string_view usage_text =
 
 } // namespace
 
-std::string_view zest_version() { return ZEST_VERSION; }
-
-std::optional<int> answer_arguments(std::span<const std::string_view> args, std::ostream& out,
-                                    std::ostream& err) {
+std::optional<int> answer_arguments(std::span<const std::string_view> args,
+                                    std::string_view version, std::ostream& out, std::ostream& err) {
     if (args.empty()) return std::nullopt;
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
         if (args[0] == "--help")
             out << usage_text;
         else
-            out << "zest " << zest_version() << '\n';
+            out << "zest " << version << '\n';
         out.flush();
         // The answer is the whole point of the run: one that cannot be
         // written is a failed write to the screen.

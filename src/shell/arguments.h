@@ -10,13 +10,11 @@
 
 namespace zest {
 
-// The program's version, as the build gives it.
-std::string_view zest_version();
-
 // The exit status when the arguments (without the program's name) end the
-// run: 0 after the usage text or the version on `out`, 2 after a usage
-// error on `err`. Nullopt for no argument: the session is to start.
-std::optional<int> answer_arguments(std::span<const std::string_view> args, std::ostream& out,
-                                    std::ostream& err);
+// run: 0 after the usage text or `version` on `out`, 2 after a usage error
+// on `err`, 101 when the answer cannot be written. Nullopt for no argument:
+// the session is to start.
+std::optional<int> answer_arguments(std::span<const std::string_view> args,
+                                    std::string_view version, std::ostream& out, std::ostream& err);
 
 } // namespace zest
