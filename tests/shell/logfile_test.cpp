@@ -112,8 +112,16 @@ TEST(Logfile, f_after_entries_begins_with_the_session_so_far) {
                        "fmin\n100\nfmax\n20000\nysca\nlin\nymax\n-60\nymin\n-90\nwidth\n100\next\n"
                        "none\nF\nlog.scr\nM\next\nnone\nN\nP\n",
                    "log.scr");
-    // The gain limits set in the other order.
+    // The gain limits set in the other order; and both below the start
+    // ymin, which the logfile must lower first.
     expect_replays(circuit + "M\nymax\n40\nymin\n20\nnone\nF\nlog.scr\nN\nP\n", "log.scr");
+    const auto low = run_session(circuit + "M\nymin\n-100\nymax\n-60\nnone\nF\nlow.scr\nN\nP\n");
+    const auto logged = file_lines(low.file("low.scr"));
+    const std::vector<std::string> dialogue{"M", "ymin", "-1.0000000000E+02", "ymax",
+                                            "-6.0000000000E+01", "none", "N"};
+    ASSERT_GE(logged.size(), dialogue.size());
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 7, logged.end()), dialogue);
+    expect_replays(circuit + "M\nymin\n-100\nymax\n-60\nnone\nF\nlow.scr\nN\nP\n", "low.scr");
     // Only VIEW has run: fdel is derived, and the dialogue does only that.
     const auto viewed = run_session(circuit + "V\nF\nlog.scr\nN\nP\n");
     const auto lines = file_lines(viewed.file("log.scr"));
