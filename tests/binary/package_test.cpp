@@ -59,7 +59,7 @@ TEST(Package, deb_passes_lintian_and_holds_the_programs_manuals_documents_and_ex
     for (const fs::path& file :
          {zest, root / "usr/bin/zest-bode", root / "usr/share/zest/bode.gp",
           root / "usr/share/man/man1/zest.1.gz", root / "usr/share/man/man1/zest-bode.1.gz",
-          doc / "README.md", doc / "copyright", doc / "changelog.gz",
+          doc / "README.md", doc / "doc/rlc-bp.svg", doc / "copyright", doc / "changelog.gz",
           root / "usr/share/zest/examples/rlc-bp.scr", root / "usr/share/zest/examples/notch.scr"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     // The changelog's last entry is this version.
