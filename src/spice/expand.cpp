@@ -87,12 +87,15 @@ struct Scope {
 };
 
 // An instance being expanded: its definition, the prefix of its local
-// names ("x1.x2."), its ports' nodes and its parameters.
+// names ("x1.x2."), its ports' nodes, its parameters, and the parallel
+// multiplier m= of the instance it is (or is in) with that instance's name.
 struct Frame {
     const Definition* def = nullptr;
     std::string prefix;
     std::map<std::string, std::string> ports;
     Scope* scope = nullptr;
+    Real multiplier = 1;
+    std::string multiplied_by;
 };
 
 // What a field of an element is.
@@ -105,16 +108,30 @@ bool behavioural(const std::string& field) {
     return false;
 }
 
-// The dimension of a "poly(n)" field, 0 when the field is no such thing.
-std::size_t poly_dimension(const std::string& field) {
-    const std::string f = lower(field);
-    if (!f.starts_with("poly(") || f.back() != ')') return 0;
-    std::size_t n = 0;
-    for (std::size_t i = 5; i + 1 < f.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(f[i])) || n > 10) return 0;
-        n = n * 10 + static_cast<std::size_t>(f[i] - '0');
+// The dimension of a "poly(n)" (or "poly" "n") at field k, and the number
+// of fields it takes; 0 when there is no such thing.
+struct Poly {
+    std::size_t dimension = 0;
+    std::size_t fields = 0;
+};
+Poly poly_at(const std::vector<std::string>& f, std::size_t k) {
+    if (k >= f.size()) return {};
+    const std::string word = lower(f[k]);
+    std::string digits;
+    std::size_t taken = 1;
+    if (word.starts_with("poly(") && word.back() == ')') {
+        digits = word.substr(5, word.size() - 6);
+    } else if (word == "poly" && k + 1 < f.size()) {
+        digits = f[k + 1]; // "poly (2)", the parentheses opened
+        taken = 2;
+    } else {
+        return {};
     }
-    return n;
+    if (digits.empty() || digits.size() > 2 ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return {};
+    return {static_cast<std::size_t>(std::stoi(digits)), taken};
 }
 
 // The control cards whose braces and quotes are evaluated; the expressions
@@ -137,7 +154,7 @@ public:
         Scope& global = scopes_.emplace_back();
         for (const ParamText& p : top().params) bind(global, p, &global);
         evaluate_all(global);
-        frames_.push_back({&top(), "", {}, &global});
+        frames_.push_back({&top(), "", {}, &global, 1, ""});
         expand_body();
         frames_.pop_back();
         finish();
@@ -509,11 +526,10 @@ private:
             break;
         case 'E':
         case 'G':
-            if (f.size() > 3 && poly_dimension(f[3])) {
+            if (const Poly poly = poly_at(f, 3); poly.dimension) {
                 set(2, Role::node);
-                const std::size_t dim = poly_dimension(f[3]);
-                set(1, Role::kept);
-                set(2 * dim, Role::node);
+                set(poly.fields, Role::kept);
+                set(2 * poly.dimension, Role::node);
             } else if (f.size() >= 6 && f[3].find('=') == std::string::npos && !behavioural(f[3])) {
                 set(4, Role::node);
             } else {
@@ -523,10 +539,9 @@ private:
         case 'F':
         case 'H':
             set(2, Role::node);
-            if (f.size() > 3 && poly_dimension(f[3])) {
-                const std::size_t dim = poly_dimension(f[3]);
-                set(1, Role::kept);
-                set(dim, Role::reference);
+            if (const Poly poly = poly_at(f, 3); poly.dimension) {
+                set(poly.fields, Role::kept);
+                set(poly.dimension, Role::reference);
             } else {
                 set(1, Role::reference);
             }
@@ -649,7 +664,32 @@ private:
                 break;
             }
         }
+        if (frame().multiplier != 1 && !multiplied(card, item)) return;
         out_.cards.push_back(std::move(card));
+    }
+
+    // An element of an instance with m=: R, C and L take it as their own
+    // parallel multiplier; ngspice's rule for others, and for an element
+    // with an m= of its own (the instance's alone is taken), ZEST does not
+    // follow.
+    bool multiplied(Card& card, const Item& item) {
+        const Frame& fr = frame();
+        const std::string m = deck_number(fr.multiplier);
+        if (card.kind != 'R' && card.kind != 'C' && card.kind != 'L') {
+            problem(item.index, item.place, card.fields[0],
+                    "instance " + fr.multiplied_by + " has m=" + m +
+                        ", a parallel multiplier ZEST takes only on R, C and L");
+            return false;
+        }
+        for (const std::string& f : card.fields)
+            if (lower(f).starts_with("m=")) {
+                problem(item.index, item.place, card.fields[0],
+                        "an m= of its own inside instance " + fr.multiplied_by + ", which has m=" +
+                            m + "; ZEST does not take the one in the other");
+                return false;
+            }
+        card.fields.push_back("m=" + m);
+        return true;
     }
 
     void expand_instance(const Item& item) {
@@ -662,7 +702,7 @@ private:
                 params_from = k;
                 break;
             }
-        if (params_from < 3) {
+        if (params_from < 2) {
             problem(item.index, item.place, element,
                     "an instance needs its nodes and the name of its subcircuit");
             return;
@@ -694,6 +734,7 @@ private:
         }
         if (!count_one(item, element)) return;
 
+        std::pair<Real, std::string> multiplier = {frame().multiplier, frame().multiplied_by};
         Scope& scope = scopes_.emplace_back();
         scope.caller = frame().scope;
         for (const ParamText& p : sub->defaults) bind(scope, p, &scope);
@@ -709,6 +750,19 @@ private:
             }
             const bool declared = std::any_of(sub->defaults.begin(), sub->defaults.end(),
                                               [&](const ParamText& d) { return d.name == p->name; });
+            if (!declared && p->name == "m") {
+                const auto m = value(expression_of(p->value), field, item, element);
+                if (!m) return;
+                if (*m != 1 && frame().multiplier != 1) {
+                    // ngspice then takes the outer instance's m alone.
+                    problem(item.index, item.place, element,
+                            "m= on an instance inside instance " + frame().multiplied_by +
+                                ", which has m= too; ZEST does not take the one in the other");
+                    return;
+                }
+                if (*m != 1) multiplier = {*m, element};
+                continue;
+            }
             if (!declared) {
                 note(item.index, item.place,
                      element + ": " + p->name + " is not a parameter of subcircuit " +
@@ -719,7 +773,8 @@ private:
         }
         for (const ParamText& p : sub->params) bind(scope, p, &scope);
 
-        Frame child{sub, frame().prefix + lower(f[0]) + ".", {}, &scope};
+        Frame child{sub, frame().prefix + lower(f[0]) + ".", {}, &scope, multiplier.first,
+                    multiplier.second};
         for (std::size_t k = 0; k < node_count; ++k)
             child.ports.emplace(sub->ports[k], node(f[k + 1]));
         frames_.push_back(std::move(child));

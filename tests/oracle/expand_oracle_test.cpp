@@ -151,6 +151,24 @@ G1 out 0 a 0 {1/(rr*1k)}
 .ac dec 10 10 1meg
 .end
 )");
+    expect_flat_deck_agrees("instances in parallel (m=) and a polynomial source", R"(Multipliers
+.subckt rlc a b
+R1 a b 1k
+C1 a b 10n
+L1 a b 10m
+.ends
+.subckt buf in out
+E1 out 0 POLY(1) in 0 0 2
+.ends
+V1 in 0 ac 1
+Rs in a 1k
+X1 a 0 rlc m=3
+X2 a b buf
+Rb b out 1k
+X3 out 0 rlc M=2
+.ac dec 20 100 100k
+.end
+)");
 }
 
 } // namespace

@@ -227,6 +227,74 @@ TEST(Expand, element_fields_are_made_local_by_their_role) {
     EXPECT_EQ(e.cards[10], "Q: x2.q1 c a x2.e1 x2.qloc");
 }
 
+TEST(Expand, polynomial_sources_have_their_control_nodes_and_sources_made_local) {
+    const auto e = expanded({
+        ".subckt s in out",
+        "E1 out 0 POLY(2) in 0 m 0 0 1 1",
+        "G2 out 0 poly (1) in m 0 1m",
+        "F3 out 0 POLY(2) v1 v2 0 1 1",
+        "H4 out m v1 {2*3}",
+        ".ends",
+        "X1 a b s",
+    });
+    EXPECT_EQ(e.problems, Texts{});
+    EXPECT_EQ(e.cards, (Texts{
+                           "E: x1.e1 b 0 POLY(2) a 0 x1.m 0 0 1 1",
+                           "G: x1.g2 b 0 poly 1 a x1.m 0 1m",
+                           "F: x1.f3 b 0 POLY(2) x1.v1 x1.v2 0 1 1",
+                           "H: x1.h4 b x1.m x1.v1 6",
+                       }));
+}
+
+TEST(Expand, an_instance_multiplier_goes_to_its_resistors_capacitors_and_inductors) {
+    const auto e = expanded({
+        ".subckt s a b",   // 2
+        "R1 a b 1k",       // 3
+        "C1 a b 1n",       // 4
+        "L1 a b 1m",       // 5
+        ".ends",           // 6
+        ".subckt t a b",   // 7
+        "X1 a b s",        // 8
+        ".ends",           // 9
+        ".subckt e a b",   // 10
+        "E1 a b a 0 2",    // 11
+        ".ends",           // 12
+        ".subckt own a b", // 13
+        "R1 a b 1k m=3",   // 14
+        ".ends",           // 15
+        ".subckt outer a", // 16
+        "X1 a 0 s m=2",    // 17
+        ".ends",           // 18
+        ".param k=2",      // 19
+        "X1 1 0 s m={k*2}",
+        "X2 2 0 t M=3",
+        "X3 3 0 e m=2",
+        "X4 4 0 own m=2",
+        "X5 5 outer m=2",
+        "X6 6 0 s m=1",
+    });
+    EXPECT_EQ(e.cards, (Texts{
+                           "R: x1.r1 1 0 1k m=4",
+                           "C: x1.c1 1 0 1n m=4",
+                           "L: x1.l1 1 0 1m m=4",
+                           "R: x2.x1.r1 2 0 1k m=3",
+                           "C: x2.x1.c1 2 0 1n m=3",
+                           "L: x2.x1.l1 2 0 1m m=3",
+                           "R: x6.r1 6 0 1k",
+                           "C: x6.c1 6 0 1n",
+                           "L: x6.l1 6 0 1m",
+                       }));
+    EXPECT_EQ(e.problems,
+              (Texts{
+                  "deck.cir:11: x3.e1: instance X3 has m=2, a parallel multiplier ZEST takes only "
+                  "on R, C and L",
+                  "deck.cir:14: x4.r1: an m= of its own inside instance X4, which has m=2; ZEST "
+                  "does not take the one in the other",
+                  "deck.cir:17: x5.x1: m= on an instance inside instance X5, which has m= too; "
+                  "ZEST does not take the one in the other",
+              }));
+}
+
 TEST(Expand, every_refusal_of_the_stage_in_one_pass_in_deck_order) {
     const auto e = expanded({
         ".subckt s a b",       // 2
