@@ -49,6 +49,55 @@ struct ParamText {
     std::string element; // ".param", ".subckt" or the X line's name
 };
 
+// A function as a .func line defines it: "name(a, b) {body}".
+struct FunctionText {
+    std::string name; // lower case
+    std::vector<std::string> args; // lower case
+    std::string body;
+};
+
+// The function of a .func line ("name(args) {body}", "= {body}" or
+// "'body'"), or nothing when the line is no such thing.
+std::optional<FunctionText> function_text(std::string_view line) {
+    std::size_t i = 0;
+    const auto blanks = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    };
+    const auto identifier = [&] {
+        const std::size_t from = i;
+        while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+            ++i;
+        return lower(line.substr(from, i - from));
+    };
+    blanks();
+    i += 5; // ".func"
+    blanks();
+    FunctionText f;
+    f.name = identifier();
+    blanks();
+    if (!is_identifier(f.name) || i >= line.size() || line[i] != '(') return std::nullopt;
+    ++i;
+    blanks();
+    while (i < line.size() && line[i] != ')') {
+        const std::string arg = identifier();
+        if (!is_identifier(arg)) return std::nullopt;
+        f.args.push_back(arg);
+        blanks();
+        if (i < line.size() && line[i] == ',') ++i;
+        blanks();
+    }
+    if (i >= line.size()) return std::nullopt;
+    ++i;
+    blanks();
+    if (i < line.size() && line[i] == '=') ++i;
+    blanks();
+    std::string_view body = line.substr(i);
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
+    if (body.empty()) return std::nullopt;
+    f.body = expression_of(body);
+    return f;
+}
+
 // A line of a definition, split into its fields.
 struct Item {
     std::size_t index = 0;
@@ -64,6 +113,7 @@ struct Definition {
     std::vector<std::string> ports; // lower case
     std::vector<ParamText> defaults;
     std::vector<ParamText> params; // its .param lines
+    std::vector<FunctionText> functions; // its .func lines
     std::vector<Item> body;        // elements, X lines, .model cards (and control cards at the top)
     std::set<std::string> models;  // lower case
     std::map<std::string, Definition*> children;
@@ -80,9 +130,11 @@ struct Binding {
     Real value = 0;
 };
 
-// The parameters of an instance (or of the top), then those of its caller.
+// The parameters and functions of an instance (or of the top), then those
+// of its caller.
 struct Scope {
     std::map<std::string, Binding> own;
+    std::map<std::string, FunctionText> functions;
     Scope* caller = nullptr;
 };
 
@@ -153,6 +205,7 @@ public:
         gather();
         Scope& global = scopes_.emplace_back();
         for (const ParamText& p : top().params) bind(global, p, &global);
+        for (const FunctionText& f : top().functions) global.functions.insert_or_assign(f.name, f);
         evaluate_all(global);
         frames_.push_back({&top(), "", {}, &global, 1, ""});
         expand_body();
@@ -172,6 +225,7 @@ private:
     std::set<std::string> globals_;
     std::vector<Frame> frames_;
     std::vector<Binding*> evaluating_;
+    std::vector<const FunctionText*> calling_;
     std::size_t expanded_ = 0;
     bool over_limit_ = false;
 
@@ -241,6 +295,13 @@ private:
                 }
             } else if (word == ".param") {
                 read_params(*current, item);
+            } else if (word == ".func") {
+                if (auto f = function_text(line.text)) {
+                    current->functions.push_back(std::move(*f));
+                } else {
+                    problem(i, line.place, item.fields[0],
+                            "not a function: .func NAME(ARGUMENTS) {EXPRESSION}");
+                }
             } else if (word == ".global") {
                 for (std::size_t k = 1; k < item.fields.size(); ++k)
                     globals_.insert(lower(item.fields[k]));
@@ -364,6 +425,46 @@ private:
         return {};
     }
 
+    // An expression whose names are looked up in `in`.
+    Evaluation evaluate_in(Scope* in, const std::string& text, int depth) {
+        return evaluate_expression(
+            text, [this, in](const std::string& name, int d) { return lookup(in, name, d); }, depth,
+            [this, in](const std::string& name, const std::vector<Real>& args, int d) {
+                return call(in, name, args, d);
+            });
+    }
+
+    // A function of the deck, called where `in` is: its arguments by name,
+    // then the names of the place of the call.
+    std::optional<Evaluation> call(Scope* in, const std::string& name,
+                                   const std::vector<Real>& args, int depth) {
+        for (Scope* s = in; s; s = s->caller) {
+            const auto it = s->functions.find(name);
+            if (it == s->functions.end()) continue;
+            const FunctionText& f = it->second;
+            if (args.size() != f.args.size())
+                return Evaluation{std::nullopt, arity_reason(name, f.args.size(), args.size())};
+            if (std::find(calling_.begin(), calling_.end(), &f) != calling_.end())
+                return Evaluation{std::nullopt, name + "() calls itself"};
+            calling_.push_back(&f);
+            Evaluation e = evaluate_expression(
+                f.body,
+                [&](const std::string& n, int d) -> NameValue {
+                    for (std::size_t k = 0; k < f.args.size(); ++k)
+                        if (f.args[k] == n) return {true, args[k]};
+                    return lookup(in, n, d);
+                },
+                depth,
+                [this, in](const std::string& n, const std::vector<Real>& a, int d) {
+                    return call(in, n, a, d);
+                });
+            calling_.pop_back();
+            if (!e.value && !e.error.empty()) e.error = "in " + name + "(): " + e.error;
+            return e;
+        }
+        return std::nullopt;
+    }
+
     void binding_problem(const Binding& b, const std::string& reason) {
         problem(b.text.index, b.text.place, b.text.element, b.text.name + ": " + reason);
     }
@@ -391,10 +492,7 @@ private:
         }
         b.state = Binding::State::evaluating;
         evaluating_.push_back(&b);
-        Scope* in = b.evaluated_in;
-        const Evaluation e = evaluate_expression(
-            expression_of(b.text.value),
-            [this, in](const std::string& name, int d) { return lookup(in, name, d); }, depth);
+        const Evaluation e = evaluate_in(b.evaluated_in, expression_of(b.text.value), depth);
         evaluating_.pop_back();
         if (e.value) {
             b.state = Binding::State::done;
@@ -445,9 +543,7 @@ private:
     // said at the card's line).
     std::optional<Real> value(const std::string& expression, const std::string& written,
                               const Item& item, const std::string& element) {
-        Scope* in = frame().scope;
-        const Evaluation e = evaluate_expression(
-            expression, [this, in](const std::string& name, int d) { return lookup(in, name, d); });
+        const Evaluation e = evaluate_in(frame().scope, expression, 0);
         if (!e.value && !e.error.empty())
             problem(item.index, item.place, element, written + ": " + e.error);
         return e.value;
@@ -772,6 +868,7 @@ private:
             bind(scope, *p, frame().scope);
         }
         for (const ParamText& p : sub->params) bind(scope, p, &scope);
+        for (const FunctionText& fn : sub->functions) scope.functions.insert_or_assign(fn.name, fn);
 
         Frame child{sub, frame().prefix + lower(f[0]) + ".", {}, &scope, multiplier.first,
                     multiplier.second};

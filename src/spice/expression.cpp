@@ -10,6 +10,11 @@
 
 namespace zest::spice {
 
+std::string arity_reason(const std::string& name, std::size_t arity, std::size_t given) {
+    return name + "() takes " + std::to_string(arity) + (arity == 1 ? " argument" : " arguments") +
+           ", not " + std::to_string(given);
+}
+
 namespace {
 
 // The one place a number's text is read: a SPICE value with its scale.
@@ -32,7 +37,7 @@ struct Function {
 
 Real magnitude_power(Real x, Real y) { return std::pow(std::fabs(x), y); }
 
-const std::array<Function, 30> functions = {{
+const std::array<Function, 30> builtins = {{
     {"sqrt", 1, [](const std::vector<Real>& a) { return std::sqrt(a[0]); }},
     {"exp", 1, [](const std::vector<Real>& a) { return std::exp(a[0]); }},
     {"ln", 1, [](const std::vector<Real>& a) { return std::log(a[0]); }},
@@ -66,7 +71,7 @@ const std::array<Function, 30> functions = {{
 }};
 
 const Function* function_named(const std::string& name) {
-    for (const Function& f : functions)
+    for (const Function& f : builtins)
         if (f.name == name) return &f;
     return nullptr;
 }
@@ -76,8 +81,9 @@ const Function* function_named(const std::string& name) {
 // "a == 0 ? 0 : 1/a" is no division by zero.
 class Reader {
 public:
-    Reader(std::string_view text, const NameLookup& lookup, int depth)
-        : text_(text), lookup_(lookup), depth_(depth) {}
+    Reader(std::string_view text, const NameLookup& lookup, const FunctionLookup& functions,
+           int depth)
+        : text_(text), lookup_(lookup), functions_(functions), depth_(depth) {}
 
     Real whole() {
         const Real v = ternary();
@@ -91,6 +97,7 @@ public:
 private:
     std::string_view text_;
     const NameLookup& lookup_;
+    const FunctionLookup& functions_;
     int depth_;
     std::size_t pos_ = 0;
     bool live_ = true; // evaluating, not only reading
@@ -349,8 +356,6 @@ private:
 
     Real call(const std::string& id) {
         const Deeper deeper(*this);
-        const Function* f = function_named(id);
-        if (!f) fail(id + "() is not a function ZEST knows");
         std::vector<Real> args;
         if (!take(")")) {
             do {
@@ -358,19 +363,27 @@ private:
             } while (take(","));
             if (!take(")")) fail("malformed expression: \"" + id + "(\" without its \")\"");
         }
-        if (args.size() != static_cast<std::size_t>(f->arity))
-            fail(id + "() takes " + std::to_string(f->arity) +
-                 (f->arity == 1 ? " argument" : " arguments") + ", not " +
-                 std::to_string(args.size()));
+        if (const Function* f = function_named(id)) {
+            if (args.size() != static_cast<std::size_t>(f->arity))
+                fail(arity_reason(id, static_cast<std::size_t>(f->arity), args.size()));
+            if (!live_) return 0;
+            return checked(f->apply(args));
+        }
         if (!live_) return 0;
-        return checked(f->apply(args));
+        if (functions_)
+            if (const auto e = functions_(id, args, depth_)) {
+                if (!e->value) fail(e->error);
+                return checked(*e->value);
+            }
+        fail(id + "() is not a function ZEST knows");
     }
 };
 
 } // namespace
 
-Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth) {
-    Reader reader(text, lookup, depth);
+Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth,
+                               const FunctionLookup& functions) {
+    Reader reader(text, lookup, functions, depth);
     try {
         return {reader.whole(), {}};
     } catch (const Failed& f) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "real.h"
 
@@ -48,11 +49,21 @@ struct Evaluation {
     std::string error;
 };
 
+// Looks up a function that the deck defines (.func): its value at `args`,
+// or nothing when the deck defines no function of that name. The built-in
+// functions come first.
+using FunctionLookup = std::function<std::optional<Evaluation>(
+    const std::string& name, const std::vector<Real>& args, int depth)>;
+
 // The deepest nesting of parentheses, signs, functions and parameters
 // naming parameters that an evaluation follows.
 constexpr int max_expression_depth = 200;
 
+// Why a call does not fit its function: "min() takes 2 arguments, not 1".
+std::string arity_reason(const std::string& name, std::size_t arity, std::size_t given);
+
 // Evaluates `text` (the expression without its braces or quotes).
-Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth = 0);
+Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth = 0,
+                               const FunctionLookup& functions = {});
 
 } // namespace zest::spice

@@ -151,6 +151,22 @@ G1 out 0 a 0 {1/(rr*1k)}
 .ac dec 10 10 1meg
 .end
 )");
+    expect_flat_deck_agrees("functions of the deck (.func)", R"(Functions of the deck
+.param k=2
+.func twice(x) {2*x}
+.func rpar(a, b) = {a*b/(a+b)}
+.func cfor(f, r) '1/(2*3.141592653589793*f*r)'
+.subckt s a b r=1k
+.func scaled(x) 'x*r'
+R1 a b {scaled(k)}
+C1 b 0 {cfor(1k, scaled(k))}
+.ends
+V1 in 0 ac 1
+R1 in a {rpar(twice(1k), 2k)}
+X2 a out s r=3k
+.ac dec 20 10 100k
+.end
+)");
     expect_flat_deck_agrees("instances in parallel (m=) and a polynomial source", R"(Multipliers
 .subckt rlc a b
 R1 a b 1k

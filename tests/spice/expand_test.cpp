@@ -403,6 +403,36 @@ TEST(Expand, a_long_chain_of_parameters_is_refused_not_a_crash) {
     EXPECT_EQ(expanded({".param a={b+1} b={c+1} c=1", "R1 1 0 {a}"}).cards, Texts{"R: R1 1 0 3"});
 }
 
+TEST(Expand, functions_of_the_deck_take_their_arguments_then_the_names_where_they_are_called) {
+    const auto e = expanded({
+        ".func twice(x) {2*x}",                 // 2
+        ".func rpar(a, b) = {a*b/(a+b)}",       // 3
+        ".func loop(x) {loop(x)+1}",            // 4
+        ".func bad(x) {x*nothing}",             // 5
+        ".func broken {1}",                     // 6
+        ".subckt s a r=1k",                     // 7
+        ".func scaled(x) 'x*r'",                // 8
+        "R1 a 0 {scaled(2)}",                   // 9
+        ".ends",                                // 10
+        "R1 1 0 {rpar(twice(1k), 2k)}",         // 11
+        "X2 2 s r=3k",                          // 12
+        "R3 3 0 {twice(1, 2)}",                 // 13
+        "R4 4 0 {loop(1)}",                     // 14
+        "R5 5 0 {bad(1)}",                      // 15
+        "R6 6 0 {scaled(1)}",                   // 16
+    });
+    EXPECT_EQ(e.cards, (Texts{"R: R1 1 0 1000", "R: x2.r1 2 0 6000"}));
+    EXPECT_EQ(e.problems,
+              (Texts{
+                  "deck.cir:6: .func: not a function: .func NAME(ARGUMENTS) {EXPRESSION}",
+                  "deck.cir:13: R3: {twice(1, 2)}: twice() takes 1 argument, not 2",
+                  "deck.cir:14: R4: {loop(1)}: in loop(): loop() calls itself",
+                  "deck.cir:15: R5: {bad(1)}: in bad(): nothing is not a parameter",
+                  // A function of a subcircuit is not seen outside it.
+                  "deck.cir:16: R6: {scaled(1)}: scaled() is not a function ZEST knows",
+              }));
+}
+
 TEST(Expand, text_parameters_and_self_reference) {
     const auto e = expanded({
         ".param name=\"first\" pip={pip+3}",
