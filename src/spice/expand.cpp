@@ -305,11 +305,13 @@ private:
             } else if (word == ".global") {
                 for (std::size_t k = 1; k < item.fields.size(); ++k)
                     globals_.insert(lower(item.fields[k]));
-            } else if (word == ".if" || word.starts_with(".if(") || word == ".elseif" ||
-                       word.starts_with(".elseif(") || word == ".else" || word == ".endif") {
+            } else if (word == ".if" || word.starts_with(".if(")) {
                 problem(i, line.place, item.fields[0],
                         "a conditional netlist (.if, .elseif, .else, .endif), which ZEST does "
                         "not read");
+            } else if (word == ".elseif" || word.starts_with(".elseif(") || word == ".else" ||
+                       word == ".endif") {
+                // Part of the .if refused above.
             } else if (word == ".model") {
                 if (item.fields.size() < 2) {
                     problem(i, line.place, item.fields[0], "a .model card without a name");

@@ -320,8 +320,10 @@ TEST(Expand, every_refusal_of_the_stage_in_one_pass_in_deck_order) {
         ".ends",               // 22
         ".if (1)",             // 23
         "X5 1 2 s x=1",        // 24
-        ".subckt open a",      // 25
-        "R1 a 0 1",            // 26
+        ".else",               // 25
+        ".endif",              // 26
+        ".subckt open a",      // 27
+        "R1 a 0 1",            // 28
     });
     EXPECT_EQ(e.problems,
               (Texts{
@@ -338,7 +340,7 @@ TEST(Expand, every_refusal_of_the_stage_in_one_pass_in_deck_order) {
                   "deck.cir:22: .ends: .ends without a .subckt before it",
                   "deck.cir:23: .if: a conditional netlist (.if, .elseif, .else, .endif), which "
                   "ZEST does not read",
-                  "deck.cir:25: .subckt: .subckt open has no .ends",
+                  "deck.cir:27: .subckt: .subckt open has no .ends",
               }));
     EXPECT_EQ(e.notes,
               Texts{"24: X5: x is not a parameter of subcircuit s; ignored, as ngspice does"});
