@@ -195,6 +195,10 @@ bool evaluated_control(const std::string& word) {
     return words.count(word) != 0;
 }
 
+// The most calls of the deck's functions in one deck: a function that calls
+// another twice, which calls another twice, ... would take for ever.
+constexpr std::size_t max_function_calls = 100000;
+
 class Expander {
 public:
     Expander(const ReadDeck& deck, std::vector<Problem>& problems, std::vector<Note>& notes)
@@ -226,6 +230,7 @@ private:
     std::vector<Frame> frames_;
     std::vector<Binding*> evaluating_;
     std::vector<const FunctionText*> calling_;
+    std::size_t calls_ = 0;
     std::size_t expanded_ = 0;
     bool over_limit_ = false;
 
@@ -448,6 +453,9 @@ private:
                 return Evaluation{std::nullopt, arity_reason(name, f.args.size(), args.size())};
             if (std::find(calling_.begin(), calling_.end(), &f) != calling_.end())
                 return Evaluation{std::nullopt, name + "() calls itself"};
+            if (++calls_ > max_function_calls)
+                return Evaluation{std::nullopt, "the functions of the deck are called more than " +
+                                                    std::to_string(max_function_calls) + " times"};
             calling_.push_back(&f);
             Evaluation e = evaluate_expression(
                 f.body,

@@ -391,6 +391,20 @@ TEST(Expand, a_deck_that_expands_without_end_is_refused_in_good_time) {
               std::string::npos);
 }
 
+TEST(Expand, functions_that_call_each_other_without_end_are_refused_in_good_time) {
+    // f40 calls f39 twice, which calls f38 twice, ...: 2^40 calls.
+    std::vector<std::string> lines = {".func f0(x) {x}"};
+    for (int k = 1; k <= 40; ++k)
+        lines.push_back(".func f" + std::to_string(k) + "(x) {f" + std::to_string(k - 1) + "(x)+f" +
+                        std::to_string(k - 1) + "(x)}");
+    lines.push_back("R1 1 0 {f40(1)}");
+    const auto e = expanded(lines);
+    ASSERT_EQ(e.problems.size(), 1u);
+    EXPECT_NE(e.problems[0].find("the functions of the deck are called more than 100000 times"),
+              std::string::npos);
+    EXPECT_EQ(e.cards, Texts{});
+}
+
 TEST(Expand, a_long_chain_of_parameters_is_refused_not_a_crash) {
     std::vector<std::string> lines;
     for (int k = 0; k < 5000; ++k)
