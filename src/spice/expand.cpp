@@ -24,8 +24,7 @@ std::string lower(std::string_view text) {
 }
 
 bool is_identifier(std::string_view s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     });
@@ -51,7 +50,7 @@ struct ParamText {
 
 // A function as a .func line defines it: "name(a, b) {body}".
 struct FunctionText {
-    std::string name; // lower case
+    std::string name;              // lower case
     std::vector<std::string> args; // lower case
     std::string body;
 };
@@ -65,7 +64,8 @@ std::optional<FunctionText> function_text(std::string_view line) {
     };
     const auto identifier = [&] {
         const std::size_t from = i;
-        while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+        while (i < line.size() &&
+               (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
             ++i;
         return lower(line.substr(from, i - from));
     };
@@ -107,15 +107,15 @@ struct Item {
 
 // A subcircuit definition, or the top level of the deck.
 struct Definition {
-    std::string name; // lower case; empty for the top
+    std::string name;  // lower case; empty for the top
     std::string label; // as written
     Item header;
     std::vector<std::string> ports; // lower case
     std::vector<ParamText> defaults;
-    std::vector<ParamText> params; // its .param lines
+    std::vector<ParamText> params;       // its .param lines
     std::vector<FunctionText> functions; // its .func lines
-    std::vector<Item> body;        // elements, X lines, .model cards (and control cards at the top)
-    std::set<std::string> models;  // lower case
+    std::vector<Item> body;       // elements, X lines, .model cards (and control cards at the top)
+    std::set<std::string> models; // lower case
     std::map<std::string, Definition*> children;
     Definition* parent = nullptr;
 };
@@ -155,7 +155,8 @@ enum class Role { name, node, reference, model, value, kept };
 
 bool behavioural(const std::string& field) {
     const std::string f = lower(field);
-    for (const std::string_view key : {"value=", "v=", "i=", "vol=", "cur=", "table", "laplace", "freq"})
+    for (const std::string_view key :
+         {"value=", "v=", "i=", "vol=", "cur=", "table", "laplace", "freq"})
         if (f.starts_with(key)) return true;
     return false;
 }
@@ -190,8 +191,8 @@ Poly poly_at(const std::vector<std::string>& f, std::size_t k) {
 // of others (.meas, .print) are their own.
 bool evaluated_control(const std::string& word) {
     static const std::set<std::string> words = {
-        ".ac",   ".dc",    ".tran", ".noise", ".op",   ".temp", ".options", ".option", ".opt",
-        ".four", ".fourier", ".sens", ".tf",   ".pz",   ".disto", ".ic",   ".nodeset"};
+        ".ac",   ".dc",      ".tran", ".noise", ".op", ".temp",  ".options", ".option", ".opt",
+        ".four", ".fourier", ".sens", ".tf",    ".pz", ".disto", ".ic",      ".nodeset"};
     return words.count(word) != 0;
 }
 
@@ -200,7 +201,7 @@ bool evaluated_control(const std::string& word) {
 constexpr std::size_t max_function_calls = 100000;
 
 class Expander {
-public:
+  public:
     Expander(const ReadDeck& deck, std::vector<Problem>& problems, std::vector<Note>& notes)
         : deck_(deck), problems_out_(problems), notes_out_(notes) {}
 
@@ -218,7 +219,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     const ReadDeck& deck_;
     std::vector<Problem>& problems_out_;
     std::vector<Note>& notes_out_;
@@ -402,7 +403,8 @@ private:
                 if (earlier.name == p->name)
                     note(item.index, item.place,
                          "parameter " + p->name + " is set again (it was set on line " +
-                             std::to_string(earlier.place.line) + "); the last value is taken, "
+                             std::to_string(earlier.place.line) +
+                             "); the last value is taken, "
                              "as ngspice does");
             d.params.push_back(*p);
         }
@@ -578,8 +580,8 @@ private:
                             std::string(1, close));
                 return std::nullopt;
             }
-            const auto v =
-                value(field.substr(i + 1, end - i - 1), field.substr(i, end - i + 1), item, element);
+            const auto v = value(field.substr(i + 1, end - i - 1), field.substr(i, end - i + 1),
+                                 item, element);
             if (!v) return std::nullopt;
             out += deck_number(*v);
             i = end + 1;
@@ -742,7 +744,8 @@ private:
     }
 
     void expand_element(const Item& item) {
-        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(item.fields[0][0])));
+        const char kind =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(item.fields[0][0])));
         Card card{item.place, kind, item.fields};
         const std::string element = local(item.fields[0]);
         if (!count_one(item, element)) return;
@@ -790,8 +793,8 @@ private:
         for (const std::string& f : card.fields)
             if (lower(f).starts_with("m=")) {
                 problem(item.index, item.place, card.fields[0],
-                        "an m= of its own inside instance " + fr.multiplied_by + ", which has m=" +
-                            m + "; ZEST does not take the one in the other");
+                        "an m= of its own inside instance " + fr.multiplied_by +
+                            ", which has m=" + m + "; ZEST does not take the one in the other");
                 return false;
             }
         card.fields.push_back("m=" + m);
@@ -854,8 +857,9 @@ private:
                         field + " is not a parameter's name=value");
                 continue;
             }
-            const bool declared = std::any_of(sub->defaults.begin(), sub->defaults.end(),
-                                              [&](const ParamText& d) { return d.name == p->name; });
+            const bool declared =
+                std::any_of(sub->defaults.begin(), sub->defaults.end(),
+                            [&](const ParamText& d) { return d.name == p->name; });
             if (!declared && p->name == "m") {
                 const auto m = value(expression_of(p->value), field, item, element);
                 if (!m) return;
@@ -871,8 +875,8 @@ private:
             }
             if (!declared) {
                 note(item.index, item.place,
-                     element + ": " + p->name + " is not a parameter of subcircuit " +
-                         sub->label + "; ignored, as ngspice does");
+                     element + ": " + p->name + " is not a parameter of subcircuit " + sub->label +
+                         "; ignored, as ngspice does");
                 continue;
             }
             bind(scope, *p, frame().scope);
@@ -880,7 +884,11 @@ private:
         for (const ParamText& p : sub->params) bind(scope, p, &scope);
         for (const FunctionText& fn : sub->functions) scope.functions.insert_or_assign(fn.name, fn);
 
-        Frame child{sub, frame().prefix + lower(f[0]) + ".", {}, &scope, multiplier.first,
+        Frame child{sub,
+                    frame().prefix + lower(f[0]) + ".",
+                    {},
+                    &scope,
+                    multiplier.first,
                     multiplier.second};
         for (std::size_t k = 0; k < node_count; ++k)
             child.ports.emplace(sub->ports[k], node(f[k + 1]));
@@ -902,7 +910,9 @@ private:
 
 } // namespace
 
-bool is_ground_node(std::string_view name) { return name == "0" || lower(name) == "gnd"; }
+bool is_ground_node(std::string_view name) {
+    return name == "0" || lower(name) == "gnd";
+}
 
 ExpandedDeck expand_deck(const ReadDeck& deck, std::vector<Problem>& problems,
                          std::vector<Note>& notes) {

@@ -18,15 +18,21 @@ std::string arity_reason(const std::string& name, std::size_t arity, std::size_t
 namespace {
 
 // The one place a number's text is read: a SPICE value with its scale.
-std::optional<Real> number_of(std::string_view text) { return spice_value(text); }
+std::optional<Real> number_of(std::string_view text) {
+    return spice_value(text);
+}
 
 // A failure of the expression: the reason (empty when reported elsewhere).
 struct Failed {
     std::string reason;
 };
 
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // The functions: their names, the number of arguments and what they compute.
 struct Function {
@@ -35,7 +41,9 @@ struct Function {
     Real (*apply)(const std::vector<Real>&);
 };
 
-Real magnitude_power(Real x, Real y) { return std::pow(std::fabs(x), y); }
+Real magnitude_power(Real x, Real y) {
+    return std::pow(std::fabs(x), y);
+}
 
 const std::array<Function, 30> builtins = {{
     {"sqrt", 1, [](const std::vector<Real>& a) { return std::sqrt(a[0]); }},
@@ -66,7 +74,9 @@ const std::array<Function, 30> builtins = {{
     {"ceil", 1, [](const std::vector<Real>& a) { return std::ceil(a[0]); }},
     {"int", 1, [](const std::vector<Real>& a) { return std::trunc(a[0]); }},
     {"nint", 1, [](const std::vector<Real>& a) { return std::nearbyint(a[0]); }},
-    {"sgn", 1, [](const std::vector<Real>& a) { return a[0] > 0 ? 1.0 : a[0] < 0 ? -1.0 : 0.0; }},
+    {"sgn", 1, [](const std::vector<Real>& a) { return a[0] > 0   ? 1.0
+                                                       : a[0] < 0 ? -1.0
+                                                                  : 0.0; }},
     {"ternary_fcn", 3, [](const std::vector<Real>& a) { return a[0] != 0 ? a[1] : a[2]; }},
 }};
 
@@ -80,7 +90,7 @@ const Function* function_named(const std::string& name) {
 // not taken (the other side of "?:") it reads on without evaluating, so that
 // "a == 0 ? 0 : 1/a" is no division by zero.
 class Reader {
-public:
+  public:
     Reader(std::string_view text, const NameLookup& lookup, const FunctionLookup& functions,
            int depth)
         : text_(text), lookup_(lookup), functions_(functions), depth_(depth) {}
@@ -94,7 +104,7 @@ public:
         return v;
     }
 
-private:
+  private:
     std::string_view text_;
     const NameLookup& lookup_;
     const FunctionLookup& functions_;
@@ -146,7 +156,13 @@ private:
         const Deeper deeper(*this);
         const bool was_live = live_;
         live_ = was_live && condition != 0;
-        const Real yes = ternary();
+        // ngspice reads "a ? b ? c : d : e" its own way (1 ? 0 ? 4 : 5 : 6
+        // is 4); a "?:" in the second branch, "a ? b : c ? d : e", it reads
+        // as C does.
+        const Real yes = logical_or();
+        if (next_is("?"))
+            fail("a \"?:\" inside the first branch of another, which ngspice reads its own "
+                 "way; write the parentheses");
         if (!take(":")) fail("malformed expression: \"?\" without its \":\"");
         live_ = was_live && condition == 0;
         const Real no = ternary();
@@ -219,6 +235,11 @@ private:
                 const Real d = signed_operand();
                 if (live_ && d == 0) fail("division by zero");
                 v = checked(v / d);
+            } else if (take("%")) {
+                // The remainder with the sign of the dividend, as C's fmod.
+                const Real d = signed_operand();
+                if (live_ && d == 0) fail("division by zero");
+                v = checked(std::fmod(v, d));
             } else {
                 return v;
             }
@@ -328,10 +349,17 @@ private:
             }
         }
         // Letters, and the bytes of a UTF-8 letter such as the micro sign.
+        const std::size_t letters_from = pos_;
         while (pos_ < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[pos_])) ||
                                        static_cast<unsigned char>(text_[pos_]) >= 0x80))
             ++pos_;
         const std::string_view written = text_.substr(from, pos_ - from);
+        std::string scale(text_.substr(letters_from, pos_ - letters_from));
+        for (char& ch : scale) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (scale.starts_with("mil"))
+            fail("\"" + std::string(written) +
+                 "\": ngspice reads mil as milli inside an expression, as 25.4e-6 outside "
+                 "one; write the number out");
         const auto v = number_of(written);
         if (!v) fail("\"" + std::string(written) + "\" is not a number");
         return *v;

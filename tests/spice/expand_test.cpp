@@ -15,7 +15,8 @@ namespace {
 ReadDeck deck_of(const std::vector<std::string>& lines) {
     ReadDeck d;
     d.title = {{"deck.cir", 1}, "title"};
-    for (std::size_t i = 0; i < lines.size(); ++i) d.lines.push_back({{"deck.cir", i + 2}, lines[i]});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        d.lines.push_back({{"deck.cir", i + 2}, lines[i]});
     return d;
 }
 
@@ -154,8 +155,9 @@ TEST(Expand, parameters_are_found_as_ngspice_finds_them) {
                            "C: C5 n5 0 5e-09",
                            "V: V6 n6 0 dc 0 ac 5",
                        }));
-    EXPECT_EQ(e.notes, Texts{"3: parameter w is set again (it was set on line 3); the last value is "
-                             "taken, as ngspice does"});
+    EXPECT_EQ(e.notes,
+              Texts{"3: parameter w is set again (it was set on line 3); the last value is "
+                    "taken, as ngspice does"});
 }
 
 TEST(Expand, values_are_written_as_the_shortest_text_of_their_double) {
@@ -211,19 +213,18 @@ TEST(Expand, element_fields_are_made_local_by_their_role) {
                             ".: .model x2.qloc NPN bf=150 is=1e-14",
                         }));
     ASSERT_EQ(e.cards.size(), 20u);
-    EXPECT_EQ(Texts(e.cards.begin(), e.cards.begin() + 10),
-              (Texts{
-                  "Q: x1.q1 b a x1.e1 x1.qloc",
-                  "Q: x1.q2 b a x1.e1 x1.sub qtop",
-                  "R: x1.re x1.e1 0 1k",
-                  "R: x1.rc vcc b 1k",
-                  "V: x1.vs x1.e1 x1.e2 0",
-                  "F: x1.f1 b 0 x1.vs 2",
-                  "L: x1.l1 b 0 1m",
-                  "L: x1.l2 a 0 1m",
-                  "K: x1.k1 x1.l1 x1.l2 0.5",
-                  "E: x1.e1 b 0 a 0 10",
-              }));
+    EXPECT_EQ(Texts(e.cards.begin(), e.cards.begin() + 10), (Texts{
+                                                                "Q: x1.q1 b a x1.e1 x1.qloc",
+                                                                "Q: x1.q2 b a x1.e1 x1.sub qtop",
+                                                                "R: x1.re x1.e1 0 1k",
+                                                                "R: x1.rc vcc b 1k",
+                                                                "V: x1.vs x1.e1 x1.e2 0",
+                                                                "F: x1.f1 b 0 x1.vs 2",
+                                                                "L: x1.l1 b 0 1m",
+                                                                "L: x1.l2 a 0 1m",
+                                                                "K: x1.k1 x1.l1 x1.l2 0.5",
+                                                                "E: x1.e1 b 0 a 0 10",
+                                                            }));
     EXPECT_EQ(e.cards[10], "Q: x2.q1 c a x2.e1 x2.qloc");
 }
 
@@ -297,51 +298,52 @@ TEST(Expand, an_instance_multiplier_goes_to_its_resistors_capacitors_and_inducto
 
 TEST(Expand, every_refusal_of_the_stage_in_one_pass_in_deck_order) {
     const auto e = expanded({
-        ".subckt s a b",       // 2
-        "R1 a b {undefined}",  // 3
-        ".ends",               // 4
-        ".subckt s a b",       // 5
-        ".ends",               // 6
-        ".subckt loop a",      // 7
-        "X1 a again",          // 8
-        ".ends",               // 9
-        ".subckt again a",     // 10
-        "X1 a loop",           // 11
-        ".ends",               // 12
-        ".param p={q} q={p}",  // 13
-        ".param bad = 1 2",    // 14
-        "X1 1 2 s",            // 15
-        "X2 1 2 3 s",          // 16
-        "X3 1 2 nothing",      // 17
-        "X4 1 loop",           // 18
-        "R5 1 0 {1/0}",        // 19
-        "R6 1 0 {p*2}",        // 20
-        "C7 1 0 {2*}",         // 21
-        ".ends",               // 22
-        ".if (1)",             // 23
-        "X5 1 2 s x=1",        // 24
-        ".else",               // 25
-        ".endif",              // 26
-        ".subckt open a",      // 27
-        "R1 a 0 1",            // 28
+        ".subckt s a b",      // 2
+        "R1 a b {undefined}", // 3
+        ".ends",              // 4
+        ".subckt s a b",      // 5
+        ".ends",              // 6
+        ".subckt loop a",     // 7
+        "X1 a again",         // 8
+        ".ends",              // 9
+        ".subckt again a",    // 10
+        "X1 a loop",          // 11
+        ".ends",              // 12
+        ".param p={q} q={p}", // 13
+        ".param bad = 1 2",   // 14
+        "X1 1 2 s",           // 15
+        "X2 1 2 3 s",         // 16
+        "X3 1 2 nothing",     // 17
+        "X4 1 loop",          // 18
+        "R5 1 0 {1/0}",       // 19
+        "R6 1 0 {p*2}",       // 20
+        "C7 1 0 {2*}",        // 21
+        ".ends",              // 22
+        ".if (1)",            // 23
+        "X5 1 2 s x=1",       // 24
+        ".else",              // 25
+        ".endif",             // 26
+        ".subckt open a",     // 27
+        "R1 a 0 1",           // 28
     });
-    EXPECT_EQ(e.problems,
-              (Texts{
-                  "deck.cir:3: x1.r1: {undefined}: undefined is not a parameter",
-                  "deck.cir:5: .subckt: a second definition of subcircuit s (the first is on line 2)",
-                  "deck.cir:11: x4.x1.x1: subcircuit loop calls itself (loop -> again -> loop)",
-                  "deck.cir:13: .param: p: a circular definition: p -> q -> p",
-                  "deck.cir:14: .param: 2 is not name=value (a name, then = and a number or an "
-                  "expression in braces)",
-                  "deck.cir:16: X2: 3 nodes for subcircuit s, which has 2 (a b)",
-                  "deck.cir:17: X3: there is no subcircuit named nothing",
-                  "deck.cir:19: R5: {1/0}: division by zero",
-                  "deck.cir:21: C7: {2*}: malformed expression: it ends where a value should come",
-                  "deck.cir:22: .ends: .ends without a .subckt before it",
-                  "deck.cir:23: .if: a conditional netlist (.if, .elseif, .else, .endif), which "
-                  "ZEST does not read",
-                  "deck.cir:27: .subckt: .subckt open has no .ends",
-              }));
+    EXPECT_EQ(
+        e.problems,
+        (Texts{
+            "deck.cir:3: x1.r1: {undefined}: undefined is not a parameter",
+            "deck.cir:5: .subckt: a second definition of subcircuit s (the first is on line 2)",
+            "deck.cir:11: x4.x1.x1: subcircuit loop calls itself (loop -> again -> loop)",
+            "deck.cir:13: .param: p: a circular definition: p -> q -> p",
+            "deck.cir:14: .param: 2 is not name=value (a name, then = and a number or an "
+            "expression in braces)",
+            "deck.cir:16: X2: 3 nodes for subcircuit s, which has 2 (a b)",
+            "deck.cir:17: X3: there is no subcircuit named nothing",
+            "deck.cir:19: R5: {1/0}: division by zero",
+            "deck.cir:21: C7: {2*}: malformed expression: it ends where a value should come",
+            "deck.cir:22: .ends: .ends without a .subckt before it",
+            "deck.cir:23: .if: a conditional netlist (.if, .elseif, .else, .endif), which "
+            "ZEST does not read",
+            "deck.cir:27: .subckt: .subckt open has no .ends",
+        }));
     EXPECT_EQ(e.notes,
               Texts{"24: X5: x is not a parameter of subcircuit s; ignored, as ngspice does"});
     // A card refused here is left out, not passed on half evaluated.
@@ -421,21 +423,21 @@ TEST(Expand, a_long_chain_of_parameters_is_refused_not_a_crash) {
 
 TEST(Expand, functions_of_the_deck_take_their_arguments_then_the_names_where_they_are_called) {
     const auto e = expanded({
-        ".func twice(x) {2*x}",                 // 2
-        ".func rpar(a, b) = {a*b/(a+b)}",       // 3
-        ".func loop(x) {loop(x)+1}",            // 4
-        ".func bad(x) {x*nothing}",             // 5
-        ".func broken {1}",                     // 6
-        ".subckt s a r=1k",                     // 7
-        ".func scaled(x) 'x*r'",                // 8
-        "R1 a 0 {scaled(2)}",                   // 9
-        ".ends",                                // 10
-        "R1 1 0 {rpar(twice(1k), 2k)}",         // 11
-        "X2 2 s r=3k",                          // 12
-        "R3 3 0 {twice(1, 2)}",                 // 13
-        "R4 4 0 {loop(1)}",                     // 14
-        "R5 5 0 {bad(1)}",                      // 15
-        "R6 6 0 {scaled(1)}",                   // 16
+        ".func twice(x) {2*x}",           // 2
+        ".func rpar(a, b) = {a*b/(a+b)}", // 3
+        ".func loop(x) {loop(x)+1}",      // 4
+        ".func bad(x) {x*nothing}",       // 5
+        ".func broken {1}",               // 6
+        ".subckt s a r=1k",               // 7
+        ".func scaled(x) 'x*r'",          // 8
+        "R1 a 0 {scaled(2)}",             // 9
+        ".ends",                          // 10
+        "R1 1 0 {rpar(twice(1k), 2k)}",   // 11
+        "X2 2 s r=3k",                    // 12
+        "R3 3 0 {twice(1, 2)}",           // 13
+        "R4 4 0 {loop(1)}",               // 14
+        "R5 5 0 {bad(1)}",                // 15
+        "R6 6 0 {scaled(1)}",             // 16
     });
     EXPECT_EQ(e.cards, (Texts{"R: R1 1 0 1000", "R: x2.r1 2 0 6000"}));
     EXPECT_EQ(e.problems,
