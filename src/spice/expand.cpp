@@ -39,6 +39,12 @@ std::string expression_of(std::string_view value) {
     return std::string(value);
 }
 
+// "line 3", with the file when it is not the one of `here`.
+std::string line_name(const Place& place, const Place& here) {
+    std::string text = "line " + std::to_string(place.line);
+    return place.file == here.file ? text : text + " of " + place.file;
+}
+
 // A parameter as a line gives it: "name=value".
 struct ParamText {
     std::string name; // lower case
@@ -375,8 +381,8 @@ class Expander {
         const auto [it, fresh] = parent.children.emplace(d.name, &d);
         if (!fresh)
             problem(d.header.index, d.header.place, d.header.fields[0],
-                    "a second definition of subcircuit " + d.label + " (the first is on line " +
-                        std::to_string(it->second->header.place.line) + ")");
+                    "a second definition of subcircuit " + d.label + " (the first is on " +
+                        line_name(it->second->header.place, d.header.place) + ")");
         return &d;
     }
 
@@ -402,10 +408,9 @@ class Expander {
             for (const ParamText& earlier : d.params)
                 if (earlier.name == p->name)
                     note(item.index, item.place,
-                         "parameter " + p->name + " is set again (it was set on line " +
-                             std::to_string(earlier.place.line) +
-                             "); the last value is taken, "
-                             "as ngspice does");
+                         "parameter " + p->name + " is set again (it was set on " +
+                             line_name(earlier.place, item.place) +
+                             "); the last value is taken, as ngspice does");
             d.params.push_back(*p);
         }
     }

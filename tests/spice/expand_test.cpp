@@ -451,6 +451,23 @@ TEST(Expand, functions_of_the_deck_take_their_arguments_then_the_names_where_the
               }));
 }
 
+TEST(Expand, a_definition_in_another_file_is_named_with_its_file) {
+    ReadDeck d = deck_of({".subckt s a", ".ends", ".param k=1"});
+    d.lines.push_back({{"lib.cir", 7}, ".subckt S b"});
+    d.lines.push_back({{"lib.cir", 8}, ".ends"});
+    d.lines.push_back({{"lib.cir", 9}, ".param k=2"});
+    std::vector<Problem> problems;
+    std::vector<Note> notes;
+    expand_deck(d, problems, notes);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].place.file, "lib.cir");
+    EXPECT_EQ(problems[0].reason,
+              "a second definition of subcircuit S (the first is on line 2 of deck.cir)");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "parameter k is set again (it was set on line 4 of deck.cir); the "
+                             "last value is taken, as ngspice does");
+}
+
 TEST(Expand, text_parameters_and_self_reference) {
     const auto e = expanded({
         ".param name=\"first\" pip={pip+3}",
