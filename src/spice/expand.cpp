@@ -17,12 +17,6 @@ namespace zest::spice {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool is_identifier(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
@@ -73,7 +67,7 @@ std::optional<FunctionText> function_text(std::string_view line) {
         while (i < line.size() &&
                (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
             ++i;
-        return lower(line.substr(from, i - from));
+        return lower_case(line.substr(from, i - from));
     };
     blanks();
     i += 5; // ".func"
@@ -160,7 +154,7 @@ struct Frame {
 enum class Role { name, node, reference, model, value, kept };
 
 bool behavioural(const std::string& field) {
-    const std::string f = lower(field);
+    const std::string f = lower_case(field);
     for (const std::string_view key :
          {"value=", "v=", "i=", "vol=", "cur=", "table", "laplace", "freq"})
         if (f.starts_with(key)) return true;
@@ -175,7 +169,7 @@ struct Poly {
 };
 Poly poly_at(const std::vector<std::string>& f, std::size_t k) {
     if (k >= f.size()) return {};
-    const std::string word = lower(f[k]);
+    const std::string word = lower_case(f[k]);
     std::string digits;
     std::size_t taken = 1;
     if (word.starts_with("poly(") && word.back() == ')') {
@@ -279,7 +273,7 @@ class Expander {
         for (std::size_t i = 0; i < deck_.lines.size(); ++i) {
             const Line& line = deck_.lines[i];
             Item item{i, line.place, fields(line.text)};
-            const std::string word = item.fields.empty() ? "" : lower(item.fields[0]);
+            const std::string word = item.fields.empty() ? "" : lower_case(item.fields[0]);
             if (in_control) {
                 out_.control.push_back(line);
                 if (word == ".endc") in_control = false;
@@ -316,7 +310,7 @@ class Expander {
                 }
             } else if (word == ".global") {
                 for (std::size_t k = 1; k < item.fields.size(); ++k)
-                    globals_.insert(lower(item.fields[k]));
+                    globals_.insert(lower_case(item.fields[k]));
             } else if (word == ".if" || word.starts_with(".if(")) {
                 problem(i, line.place, item.fields[0],
                         "a conditional netlist (.if, .elseif, .else, .endif), which ZEST does "
@@ -328,7 +322,7 @@ class Expander {
                 if (item.fields.size() < 2) {
                     problem(i, line.place, item.fields[0], "a .model card without a name");
                 } else {
-                    current->models.insert(lower(item.fields[1]));
+                    current->models.insert(lower_case(item.fields[1]));
                     current->body.push_back(std::move(item));
                 }
             } else if (word.starts_with(".") && current != &top()) {
@@ -357,11 +351,11 @@ class Expander {
             return &d; // its lines are read and left out
         }
         d.label = f[1];
-        d.name = lower(f[1]);
+        d.name = lower_case(f[1]);
         bool in_params = false;
         for (std::size_t k = 2; k < f.size(); ++k) {
             std::string field = f[k];
-            if (lower(field).starts_with("params:")) {
+            if (lower_case(field).starts_with("params:")) {
                 in_params = true;
                 field = field.substr(7);
                 if (field.empty()) continue;
@@ -374,7 +368,7 @@ class Expander {
                         field + " is not a parameter's name=value, after the parameters of " +
                             d.label);
             } else {
-                d.ports.push_back(lower(field));
+                d.ports.push_back(lower_case(field));
             }
         }
         d.header = std::move(item);
@@ -393,7 +387,7 @@ class Expander {
         if (eq == std::string::npos || eq == 0 || eq + 1 == field.size()) return std::nullopt;
         const std::string name = field.substr(0, eq);
         if (!is_identifier(name)) return std::nullopt;
-        return ParamText{lower(name), field.substr(eq + 1), item.index, item.place, element};
+        return ParamText{lower_case(name), field.substr(eq + 1), item.index, item.place, element};
     }
 
     void read_params(Definition& d, const Item& item) {
@@ -526,12 +520,12 @@ class Expander {
     Frame& frame() { return frames_.back(); }
 
     std::string local(const std::string& name) {
-        return frame().prefix.empty() ? name : frame().prefix + lower(name);
+        return frame().prefix.empty() ? name : frame().prefix + lower_case(name);
     }
 
     std::string node(const std::string& name) {
-        if (is_ground_node(name) || globals_.count(lower(name))) return name;
-        const auto it = frame().ports.find(lower(name));
+        if (is_ground_node(name) || globals_.count(lower_case(name))) return name;
+        const auto it = frame().ports.find(lower_case(name));
         if (it != frame().ports.end()) return it->second;
         return local(name);
     }
@@ -539,7 +533,7 @@ class Expander {
     // The name a model has in this instance, if `name` is a model seen here.
     std::optional<std::string> model(const std::string& name) {
         if (!is_identifier(name)) return std::nullopt;
-        const std::string key = lower(name);
+        const std::string key = lower_case(name);
         for (const Definition* d = frame().def; d; d = d->parent) {
             if (!d->models.count(key)) continue;
             for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
@@ -552,7 +546,7 @@ class Expander {
     bool known_parameter(const std::string& name) {
         if (!is_identifier(name)) return false;
         for (Scope* s = frame().scope; s; s = s->caller)
-            if (s->own.count(lower(name))) return true;
+            if (s->own.count(lower_case(name))) return true;
         return false;
     }
 
@@ -713,7 +707,7 @@ class Expander {
     void expand_body() {
         for (const Item& item : frame().def->body) {
             if (over_limit_) return;
-            const std::string word = lower(item.fields[0]);
+            const std::string word = lower_case(item.fields[0]);
             if (word == ".model") {
                 expand_model(item);
             } else if (word.starts_with(".")) {
@@ -728,7 +722,7 @@ class Expander {
 
     void expand_control(const Item& item) {
         Card card{item.place, '.', item.fields};
-        if (evaluated_control(lower(item.fields[0])))
+        if (evaluated_control(lower_case(item.fields[0])))
             for (std::size_t k = 1; k < card.fields.size(); ++k) {
                 const auto v = with_values(card.fields[k], item, item.fields[0]);
                 if (!v) return;
@@ -739,7 +733,7 @@ class Expander {
 
     void expand_model(const Item& item) {
         Card card{item.place, '.', item.fields};
-        card.fields[1] = frame().prefix + lower(item.fields[1]);
+        card.fields[1] = frame().prefix + lower_case(item.fields[1]);
         for (std::size_t k = 2; k < card.fields.size(); ++k) {
             const auto v = value_field(card.fields[k], item, card.fields[1]);
             if (!v) return;
@@ -796,7 +790,7 @@ class Expander {
             return false;
         }
         for (const std::string& f : card.fields)
-            if (lower(f).starts_with("m=")) {
+            if (lower_case(f).starts_with("m=")) {
                 problem(item.index, item.place, card.fields[0],
                         "an m= of its own inside instance " + fr.multiplied_by +
                             ", which has m=" + m + "; ZEST does not take the one in the other");
@@ -812,7 +806,7 @@ class Expander {
         // The subcircuit's name: the last field before the parameters.
         std::size_t params_from = f.size();
         for (std::size_t k = 1; k < f.size(); ++k)
-            if (f[k].find('=') != std::string::npos || lower(f[k]).starts_with("params:")) {
+            if (f[k].find('=') != std::string::npos || lower_case(f[k]).starts_with("params:")) {
                 params_from = k;
                 break;
             }
@@ -822,7 +816,7 @@ class Expander {
             return;
         }
         const std::string& sub_label = f[params_from - 1];
-        const Definition* sub = definition(lower(sub_label));
+        const Definition* sub = definition(lower_case(sub_label));
         if (!sub) {
             problem(item.index, item.place, element, "there is no subcircuit named " + sub_label);
             return;
@@ -854,7 +848,7 @@ class Expander {
         for (const ParamText& p : sub->defaults) bind(scope, p, &scope);
         for (std::size_t k = params_from; k < f.size(); ++k) {
             std::string field = f[k];
-            if (lower(field).starts_with("params:")) field = field.substr(7);
+            if (lower_case(field).starts_with("params:")) field = field.substr(7);
             if (field.empty()) continue;
             auto p = param_text(field, item, element);
             if (!p) {
@@ -890,7 +884,7 @@ class Expander {
         for (const FunctionText& fn : sub->functions) scope.functions.insert_or_assign(fn.name, fn);
 
         Frame child{sub,
-                    frame().prefix + lower(f[0]) + ".",
+                    frame().prefix + lower_case(f[0]) + ".",
                     {},
                     &scope,
                     multiplier.first,
@@ -916,7 +910,7 @@ class Expander {
 } // namespace
 
 bool is_ground_node(std::string_view name) {
-    return name == "0" || lower(name) == "gnd";
+    return name == "0" || lower_case(name) == "gnd";
 }
 
 ExpandedDeck expand_deck(const ReadDeck& deck, std::vector<Problem>& problems,

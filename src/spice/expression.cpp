@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "spice/fields.h"
 #include "spice/netlist.h"
 
 namespace zest::spice {
@@ -354,9 +355,7 @@ class Reader {
                                        static_cast<unsigned char>(text_[pos_]) >= 0x80))
             ++pos_;
         const std::string_view written = text_.substr(from, pos_ - from);
-        std::string scale(text_.substr(letters_from, pos_ - letters_from));
-        for (char& ch : scale) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (scale.starts_with("mil"))
+        if (lower_case(text_.substr(letters_from, pos_ - letters_from)).starts_with("mil"))
             fail("\"" + std::string(written) +
                  "\": ngspice reads mil as milli inside an expression, as 25.4e-6 outside "
                  "one; write the number out");
@@ -368,8 +367,7 @@ class Reader {
     Real name() {
         const std::size_t from = pos_;
         while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
-        std::string id(text_.substr(from, pos_ - from));
-        for (char& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string id = lower_case(text_.substr(from, pos_ - from));
         if (take("(")) return call(id);
         if (!live_) return 0;
         const Deeper deeper(*this);
