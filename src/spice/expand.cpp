@@ -592,7 +592,6 @@ class Expander {
     // (alone or after "key=") replaced by the parameter's value.
     std::optional<std::string> value_field(const std::string& field, const Item& item,
                                            const std::string& element) {
-        if (behavioural(field)) return field;
         if (field.find_first_of("{'") != std::string::npos)
             return with_values(field, item, element);
         const auto eq = field.find('=');
@@ -687,8 +686,18 @@ class Expander {
         default:
             break;
         }
-        for (std::size_t k = next; k < f.size(); ++k)
-            if (r[k] == Role::value && model(f[k])) r[k] = Role::model;
+        // After a behavioural keyword ("laplace {v(in)} {...}") nothing is a
+        // number to evaluate.
+        bool behaviour = false;
+        for (std::size_t k = next; k < f.size(); ++k) {
+            behaviour = behaviour || behavioural(f[k]);
+            if (r[k] != Role::value) continue;
+            if (behaviour) {
+                r[k] = Role::kept;
+            } else if (model(f[k])) {
+                r[k] = Role::model;
+            }
+        }
         return r;
     }
 

@@ -168,6 +168,7 @@ TEST(Expand, values_are_written_as_the_shortest_text_of_their_double) {
         "B1 1 0 v={v(2)*2}",
         "E1 2 0 value={v(1)*g}",
         "E2 3 0 1 0 {1e6}",
+        "G3 3 0 laplace {v(1)} {1/(1+s)}",
         ".ac dec {5*2} 1 {10^6}",
         ".meas ac bw when vdb(2)='max-3'",
     });
@@ -180,6 +181,7 @@ TEST(Expand, values_are_written_as_the_shortest_text_of_their_double) {
                            "B: B1 1 0 v={v(2)*2}",
                            "E: E1 2 0 value={v(1)*g}",
                            "E: E2 3 0 1 0 1e+06",
+                           "G: G3 3 0 laplace {v(1)} {1/(1+s)}",
                            ".: .ac dec 10 1 1e+06",
                            ".: .meas ac bw when vdb(2)='max-3'",
                        }));
