@@ -8,6 +8,7 @@
 
 #include "platform/run_program.h"
 #include "spice/devices.h"
+#include "spice/fields.h"
 
 namespace zest::spice {
 

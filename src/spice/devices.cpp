@@ -7,14 +7,11 @@
 #include <cstdio>
 
 #include "spice/deck.h"
+#include "spice/expand.h"
+#include "spice/fields.h"
 #include "spice/netlist.h"
 
 namespace zest::spice {
-
-std::string lower_case(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 namespace {
 
@@ -71,7 +68,7 @@ double parameter(const ModelCard& m, const std::string& name, double otherwise) 
 }
 
 std::string node_of(const std::string& field) {
-    return field == "0" || lower_case(field) == "gnd" ? std::string(ground) : field;
+    return is_ground_node(field) ? std::string(ground) : field;
 }
 
 std::string short_number(double x) {

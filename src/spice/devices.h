@@ -21,9 +21,6 @@
 
 namespace zest::spice {
 
-// A name in lower case, as ngspice and the deck's models compare names.
-std::string lower_case(std::string text);
-
 enum class DeviceKind { diode, bipolar, jfet, mosfet, bsim3, bsim4 };
 
 // A device card with its model: the kind and polarity the model gives, the
