@@ -3,6 +3,8 @@
 // into the expanded records, and ngspice's AC analysis of a deck text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <charconv>
 #include <complex>
@@ -27,6 +29,7 @@ inline std::string device_deck_path(const std::string& name) {
 
 inline std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) ADD_FAILURE() << "cannot read " << path;
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

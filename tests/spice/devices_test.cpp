@@ -8,6 +8,8 @@
 #include "spice/bias.h"
 #include "spice/devices.h"
 #include "spice/device_decks.h"
+#include "spice/expand.h"
+#include "spice/read.h"
 
 namespace zest::spice {
 namespace {
@@ -62,6 +64,31 @@ INSTANTIATE_TEST_SUITE_P(Devices, EquivalentCircuit,
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+// The same through the reading and expanding stages: devices of subcircuit
+// instances, named and numbered as the expansion names them.
+TEST(EquivalentCircuit, of_an_expanded_deck_with_devices_in_subcircuits_agrees_with_ngspice) {
+    const std::string name = "subcircuit-devices.cir";
+    std::vector<Problem> problems;
+    std::vector<Note> notes;
+    const ReadDeck read = read_deck_text(testing::file_text(testing::device_deck_path(name)), name, ".",
+                                         load_deck_file, problems, notes);
+    const ExpandedDeck deck = expand_deck(read, problems, notes);
+    ASSERT_TRUE(problems.empty()) << problems.front().reason;
+    std::vector<Note> biased_notes;
+    const ExpandedDeck biased = bias_deck(deck, ngspice_program(), problems, biased_notes);
+    for (const Problem& p : problems) ADD_FAILURE() << p.place.line << ": " << p.element << ": " << p.reason;
+    ASSERT_EQ(biased_notes.size(), 5u);
+    EXPECT_TRUE(biased_notes[0].text.starts_with("x1.q1: ")) << biased_notes[0].text;
+
+    const testing::AcCommand ac{"ac dec 5 10 10g", "out"};
+    std::string error;
+    const std::vector<AcPoint> original = testing::ngspice_ac(testing::ac_deck(deck, ac), error);
+    ASSERT_FALSE(original.empty()) << error;
+    const std::vector<AcPoint> equivalent = testing::ngspice_ac(testing::ac_deck(biased, ac), error);
+    ASSERT_FALSE(equivalent.empty()) << error;
+    EXPECT_LT(testing::largest_relative_difference(equivalent, original), 1e-12);
+}
 
 } // namespace
 } // namespace zest::spice
