@@ -234,7 +234,7 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
     switch (card.kind) {
     case 'D':
         if (m.type != "d") return refuse("model " + m.name + " is not a diode model");
-        if (level != 1) return refuse("diode level " + level_text + " is not checked against ngspice");
+        if (level != 1 && level != 3) return refuse("diode level " + level_text + " is not checked against ngspice");
         d.kind = DeviceKind::diode;
         break;
     case 'Q':
