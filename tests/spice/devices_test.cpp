@@ -66,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(Devices, EquivalentCircuit,
                              return n;
                          });
 
+// What a BSIM4 model card sets that is not checked is refused, with the
+// values ngspice reports for it.
+TEST(EquivalentCircuit, a_bsim4_model_of_a_mode_not_checked_is_refused_with_its_reason) {
+    const std::string deck = testing::file_text(testing::device_deck_path("bsim4.cir"));
+    const std::string model = "vth0=0.4";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"rgatemod=1", "gate, body or source/drain resistance network"},
+        {"rbodymod=1", "gate, body or source/drain resistance network"},
+        {"rdsmod=1 rsh=10", "gate, body or source/drain resistance network"},
+        {"trnqsmod=1", "non-quasi-static BSIM4 (trnqsmod)"},
+        {"acnqsmod=1", "non-quasi-static BSIM4 (acnqsmod)"},
+        {"igcmod=1", "substrate, GIDL and gate currents"},
+        {"cgsl=1e-10", "bias-dependent BSIM4 overlap capacitance"}};
+    for (const auto& [setting, reason] : cases) {
+        std::string text = deck;
+        text.replace(text.find(model), model.size(), model + " " + setting);
+        std::vector<Problem> problems;
+        std::vector<Note> notes;
+        bias_deck(testing::plain_expanded(text, "bsim4.cir"), ngspice_program(), problems, notes);
+        ASSERT_EQ(problems.size(), 1u) << setting;
+        EXPECT_EQ(problems[0].element, "m1");
+        EXPECT_NE(problems[0].reason.find(reason), std::string::npos) << setting << ": " << problems[0].reason;
+    }
+}
+
 // The same through the reading and expanding stages: devices of subcircuit
 // instances, named and numbered as the expansion names them.
 TEST(EquivalentCircuit, of_an_expanded_deck_with_devices_in_subcircuits_agrees_with_ngspice) {
