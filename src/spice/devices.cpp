@@ -247,6 +247,9 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
         if (parameter(m, "ptf", 0) != 0)
             return refuse("excess phase (PTF) has no exact ZEST form: ngspice delays gm by a "
                           "pure time delay");
+        if (m.parameters.count("rco") != 0)
+            return refuse("quasi-saturation (RCO) is not checked against ngspice: ngspice reports "
+                          "neither its inner collector node nor its conductances");
         // The substrate of a lateral transistor faces its base: ngspice's
         // default for a PNP.
         d.lateral = parameter(m, "subs", m.type == "npn" ? 1 : -1) < 0;

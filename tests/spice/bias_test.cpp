@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"q1 c in 0 qn\n.model qn npn bf=100 ptf=20", "q1", "excess phase (PTF) has no exact ZEST form"},
         Refusal{"q1 c in 0 qv\n.model qv npn level=4", "q1", "a VBIC transistor has no exact ZEST form"},
+        Refusal{"q1 c in 0 qs\n.model qs npn rco=50 qco=1e-12", "q1", "quasi-saturation (RCO) is not checked"},
         Refusal{"q1 c in 0 qh\n.model qh npn level=8", "q1", "bipolar level 8 is not checked"},
         Refusal{"z1 d in 0 mz\n.model mz nmf level=2", "z1", "a MESFET has no exact ZEST form"},
         Refusal{"j1 d in 0 jp\n.model jp njf level=2", "j1", "JFET level 2 is not checked"},
