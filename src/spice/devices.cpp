@@ -258,7 +258,7 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
         break;
     case 'J':
         if (m.type != "njf" && m.type != "pjf") return refuse("model " + m.name + " is not a JFET model");
-        if (level != 1) return refuse("JFET level " + level_text + " is not checked against ngspice");
+        if (level != 1 && level != 2) return refuse("JFET level " + level_text + " is not checked against ngspice");
         d.kind = DeviceKind::jfet;
         break;
     default: // 'M'
