@@ -126,18 +126,10 @@ std::string ngspice_failure(const std::string& output) {
     return "ngspice found no operating point" + (first_error.empty() ? std::string() : ": " + first_error);
 }
 
-// Why a card of the stage's has no equivalent before ngspice runs, or "".
-std::string refusal_before_bias(const Card& c, const std::vector<Card>& models) {
-    if (c.kind == 'Z')
-        return "a MESFET has no exact ZEST form: ngspice reports no gate capacitances of a MESA "
-               "MESFET, and its output conductance is dispersive";
-    return read_device(c, models).refusal;
-}
-
 std::vector<Biased> devices_of(const ExpandedDeck& deck) {
     std::vector<Biased> devices;
     for (const Card& c : deck.cards) {
-        if (!needs_operating_point(c) || c.fields.empty() || c.kind == 'Z') continue;
+        if (!needs_operating_point(c) || c.fields.empty()) continue;
         DeviceReading r = read_device(c, deck.models);
         if (r.device) devices.push_back({std::move(*r.device), element_name(c.kind, c.fields[0])});
     }
@@ -194,7 +186,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
         for (const Biased& d : devices)
             if (d.device.card == &c) b = &d;
         if (b == nullptr) {
-            problems.push_back({c.place, name, refusal_before_bias(c, deck.models)});
+            problems.push_back({c.place, name, read_device(c, deck.models).refusal});
             continue;
         }
         if (output && !failure.empty()) {

@@ -1,4 +1,4 @@
-// The bias stage: a deck's transistors and diodes (D, Q, J and M cards) at
+// The bias stage: a deck's transistors and diodes (D, Q, J, M and Z cards) at
 // the operating point ngspice finds for the deck as written, each replaced
 // by its small-signal circuit of R, C, L and G cards (devices.h). A deck
 // without such devices passes unchanged and ngspice is not run.
@@ -16,8 +16,8 @@ namespace zest::spice {
 // Runs ngspice on a deck text; the text it printed, or nullopt and why.
 using RunNgspice = std::function<std::optional<std::string>(const std::string& deck, std::string& error)>;
 
-// Whether a card is one the stage replaces (D, Q, J, M), or one it refuses
-// on its own (Z, a MESFET).
+// Whether a card is one the stage replaces or refuses: D, Q, J, M, and Z
+// (a MESFET).
 bool needs_operating_point(const Card& card);
 
 ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vector<Problem>& problems,

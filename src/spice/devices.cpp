@@ -205,6 +205,7 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
         nodes = 2;
         break;
     case 'J':
+    case 'Z':
         nodes = 3;
         break;
     case 'M':
@@ -229,7 +230,7 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
     d.card = &card;
     d.model = m.name;
     for (std::size_t i = 1; i <= nodes; ++i) d.terminals.push_back(node_of(f[i]));
-    d.p_type = m.type == "pnp" || m.type == "pjf" || m.type == "pmos";
+    d.p_type = m.type == "pnp" || m.type == "pjf" || m.type == "pmos" || m.type == "pmf";
     const std::string level_text = std::to_string(level);
     switch (card.kind) {
     case 'D':
@@ -261,6 +262,13 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
         if (level != 1 && level != 2) return refuse("JFET level " + level_text + " is not checked against ngspice");
         d.kind = DeviceKind::jfet;
         break;
+    case 'Z':
+        if (m.type != "nmf" && m.type != "pmf") return refuse("model " + m.name + " is not a MESFET model");
+        if (level != 1)
+            return refuse("a MESA MESFET has no exact ZEST form: ngspice reports no gate capacitances "
+                          "of it, and its output conductance is dispersive");
+        d.kind = DeviceKind::mesfet;
+        break;
     default: // 'M'
         if (m.type != "nmos" && m.type != "pmos")
             return refuse("model " + m.name + " is not a MOSFET model");
@@ -288,6 +296,9 @@ const NeededValues& needed_values(DeviceKind kind) {
     // charges are kept in a transient (qgs, qgd).
     static const NeededValues jfet{
         {"id", "vgs", "vgd", "gm", "gds", "ggs", "ggd", "qgs", "qgd", "area"}, {"rd", "rs"}};
+    // A MESFET as a JFET: ngspice names its drain current cd.
+    static const NeededValues mesfet{
+        {"cd", "vgs", "vgd", "gm", "gds", "ggs", "ggd", "qgs", "qgd", "area"}, {"rd", "rs"}};
     static const NeededValues mosfet{{"id", "vgs", "vds", "vbs", "gm", "gds", "gmbs", "gbd", "gbs", "cbd",
                                       "cbs", "cgs", "cgd", "cgb", "rd", "rs"},
                                      {}};
@@ -312,6 +323,8 @@ const NeededValues& needed_values(DeviceKind kind) {
         return bipolar;
     case DeviceKind::jfet:
         return jfet;
+    case DeviceKind::mesfet:
+        return mesfet;
     case DeviceKind::mosfet:
         return mosfet;
     case DeviceKind::bsim4:
@@ -328,6 +341,8 @@ Equivalent device_equivalent(const Device& device, const DeviceValues& values) {
         return bipolar_equivalent(device, values);
     case DeviceKind::jfet:
         return jfet_equivalent(device, values);
+    case DeviceKind::mesfet:
+        return mesfet_equivalent(device, values);
     case DeviceKind::mosfet:
         return mosfet_equivalent(device, values);
     case DeviceKind::bsim3:
@@ -414,6 +429,13 @@ Equivalent jfet_equivalent(const Device& device, const DeviceValues& v) {
     return done(b, label(device) + ": Id " + short_number(p * value(v, "id")) + " A, Vgs " +
                        short_number(p * value(v, "vgs")) + " V, Vds " + short_number(vds) + " V; gm " +
                        short_number(value(v, "gm")) + " S, gds " + short_number(value(v, "gds")) + " S");
+}
+
+// A Statz MESFET (level 1): the JFET's circuit.
+Equivalent mesfet_equivalent(const Device& device, const DeviceValues& v) {
+    DeviceValues as_jfet = v;
+    as_jfet["id"] = value(v, "cd");
+    return jfet_equivalent(device, as_jfet);
 }
 
 namespace {

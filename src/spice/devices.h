@@ -21,12 +21,13 @@
 
 namespace zest::spice {
 
-enum class DeviceKind { diode, bipolar, jfet, mosfet, bsim3, bsim4 };
+enum class DeviceKind { diode, bipolar, jfet, mesfet, mosfet, bsim3, bsim4 };
 
 // A device card with its model: the kind and polarity the model gives, the
 // device's terminals in the order its equivalent takes them (diode: anode,
 // cathode; bipolar: collector, base, emitter, substrate; JFET: drain, gate,
-// source; MOSFET: drain, gate, source, bulk; the ground is "0").
+// source, and a MESFET so; MOSFET: drain, gate, source, bulk; the ground
+// is "0").
 struct Device {
     const Card* card = nullptr;
     DeviceKind kind = DeviceKind::diode;
@@ -71,6 +72,7 @@ Equivalent device_equivalent(const Device& device, const DeviceValues& values);
 Equivalent diode_equivalent(const Device& device, const DeviceValues& values);
 Equivalent bipolar_equivalent(const Device& device, const DeviceValues& values);
 Equivalent jfet_equivalent(const Device& device, const DeviceValues& values);
+Equivalent mesfet_equivalent(const Device& device, const DeviceValues& values);
 Equivalent mosfet_equivalent(const Device& device, const DeviceValues& values);
 Equivalent bsim3_equivalent(const Device& device, const DeviceValues& values);
 Equivalent bsim4_equivalent(const Device& device, const DeviceValues& values);

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"q1 c in 0 qv\n.model qv npn level=4", "q1", "a VBIC transistor has no exact ZEST form"},
         Refusal{"q1 c in 0 qs\n.model qs npn rco=50 qco=1e-12", "q1", "quasi-saturation (RCO) is not checked"},
         Refusal{"q1 c in 0 qh\n.model qh npn level=8", "q1", "bipolar level 8 is not checked"},
-        Refusal{"z1 d in 0 mz\n.model mz nmf level=2", "z1", "a MESFET has no exact ZEST form"},
+        Refusal{"z1 d in 0 mz\n.model mz nmf level=2", "z1", "a MESA MESFET has no exact ZEST form"},
         Refusal{"j1 d in 0 jp\n.model jp njf level=3", "j1", "JFET level 3 is not checked"},
         Refusal{"d1 in 0 dz\n.model dz d level=2", "d1", "diode level 2 is not checked"},
         Refusal{"m1 d in 0 0 m9\n.model m9 nmos level=9", "m1", "MOSFET level 9 is not checked"},

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, EquivalentCircuit,
                                            Equivalence{"pnp-bsim4-pmos.cir", 2}, Equivalence{"bsim4-reverse.cir", 1},
                                            Equivalence{"bsim3.cir", 2}, Equivalence{"temperature.cir", 2},
                                            Equivalence{"diode-level3.cir", 1}, Equivalence{"pjfet.cir", 1},
-                                           Equivalence{"jfet2.cir", 1}),
+                                           Equivalence{"jfet2.cir", 1}, Equivalence{"mesfet.cir", 1}),
                          [](const auto& case_info) {
                              std::string n = case_info.param.deck;
                              n = n.substr(0, n.find('.'));
