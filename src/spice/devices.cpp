@@ -83,7 +83,6 @@ std::string short_number(double x) {
 struct Builder {
     const Card& device;
     std::vector<Card> cards;
-    int transcapacitance_nodes = 0;
 
     std::string name(const std::string& part) const { return device.fields[0] + "." + part; }
     std::string node(const std::string& part) const { return device.fields[0] + "#" + part; }
@@ -110,7 +109,6 @@ struct Builder {
     // The node whose voltage is -j*omega*(vc - vd).
     std::string derivative_node(const std::string& part, const std::string& c, const std::string& d) {
         const std::string t = node(part);
-        ++transcapacitance_nodes;
         add('L', {name(part + ".l"), t, ground, "1"});
         add('G', {name(part + ".g"), t, ground, c, d, "1"});
         return t;
@@ -128,11 +126,12 @@ double value(const DeviceValues& v, const std::string& name) {
     return it == v.end() ? 0.0 : it->second;
 }
 
-// An internal node behind a series resistance r (none for r = 0).
-std::string behind(Builder& b, const std::string& part, const std::string& terminal, double r, double scale) {
+// The node behind a series resistance r of `copies` in parallel: one of
+// the device's own, or the terminal itself for r = 0.
+std::string behind(Builder& b, const std::string& part, const std::string& terminal, double r, double copies) {
     if (!(r > 0)) return terminal;
     const std::string inner = b.node(part);
-    b.conductance("r" + part, terminal, inner, scale / r);
+    b.conductance("r" + part, terminal, inner, copies / r);
     return inner;
 }
 
@@ -370,8 +369,8 @@ Equivalent diode_equivalent(const Device& device, const DeviceValues& v) {
 
 // Gummel-Poon: B-B' 1/gx, C-C' RC/area, E-E' RE/area; gpi and cpi on B'-E',
 // gmu and cmu on B'-C', go on C'-E', gm from C' to E' by B'-E', cbx from B
-// to C', csub from C' (B' for a lateral transistor) to the substrate, and cexbc, the current
-// j*omega*cexbc*(vB' - vC') from B' into E'. The substrate junction's
+// to C', csub from C' (B' for a lateral transistor) to the substrate, and
+// cexbc, the current j*omega*cexbc*(vB' - vC') from B' into E'. The substrate junction's
 // conductance (gdsub) is left out, as ngspice's AC analysis leaves it out:
 // with it a stage of 10 kohm differed by 1e-8. ngspice's values of m in
 // parallel are those of all of them, but for RC and RE (divided by m here).
@@ -411,8 +410,8 @@ Equivalent bipolar_equivalent(const Device& device, const DeviceValues& v) {
 
 // D-D' RD/area, S-S' RS/area; ggd and its capacitance on G-D', ggs and its
 // capacitance on G-S', gds on D'-S', gm from D' to S' by G-S'. ngspice's
-// values of a JFET of m in parallel are those of all of them, and its AC
-// analysis takes the series resistances of one (so does this).
+// values of a JFET of m in parallel are those of all of them, and the area
+// it reports has the multiplier in it.
 Equivalent jfet_equivalent(const Device& device, const DeviceValues& v) {
     Builder b{*device.card, {}};
     const std::string& g = device.terminals[1];
