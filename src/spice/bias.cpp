@@ -72,8 +72,10 @@ std::string deck_text(const ExpandedDeck& deck, const std::vector<Biased>& devic
     // "r=", "c=" or "l=").
     std::string text = "zest-spice: the operating point of a deck\n";
     for (const Card& c : deck.cards) {
-        if (c.kind == '.' && !keeps_operating_point(c)) continue;
-        text += ngspice_line(c) + "\n";
+        // Elements of the letters ngspice has, and the dot cards that make
+        // an operating point.
+        const bool element = c.kind >= 'A' && c.kind <= 'Z' && !c.fields.empty();
+        if (element || (c.kind == '.' && keeps_operating_point(c))) text += ngspice_line(c) + "\n";
     }
     for (const Card& m : deck.models) text += joined(m.fields) + "\n";
     return text + control_lines(devices) + ".end\n";
