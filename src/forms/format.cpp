@@ -15,9 +15,23 @@ namespace zest {
 
 namespace {
 
-// The 12 significant digits of a magnitude: digit[0] is d1,
-// each a value 0..9, and |x| = d1.d2...d12 x 10^exp. Zero is twelve zeros and
-// exp 0. Positions outside 0..11 read as 0.
+// 10^0 .. 10^12, exact in 64 bits.
+constexpr std::array<std::uint64_t, 13> powers_of_ten = {
+    1ULL,           10ULL,           100ULL,           1000ULL,         10000ULL,
+    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,    1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL};
+
+// The 12 significant digits of a magnitude as one integer: |x| is
+// digits x 10^(exp - 11), digits in [10^11, 10^12). Zero is digits 0 and
+// exp 0.
+struct Twelve {
+    std::uint64_t digits = 0;
+    int exp = 0;
+};
+
+// The 12 significant digits of a magnitude digit by digit: digit[0] is d1,
+// each a value 0..9, and |x| = d1.d2...d12 x 10^exp. Positions outside 0..11
+// read as 0.
 struct Digits {
     std::array<int, 12> digit{};
     int exp = 0;
@@ -30,35 +44,38 @@ struct Digits {
 // The largest number of significant digits any form writes.
 constexpr int max_kept = 11;
 
+// The value of the decimal digits from..end (characters '0' to '9') and
+// `more` zeros after them.
+std::uint64_t decimal_value(const char* from, const char* end, int more) {
+    std::uint64_t v = 0;
+    for (; from != end; ++from) v = v * 10 + static_cast<std::uint64_t>(*from - '0');
+    return v * powers_of_ten[static_cast<std::size_t>(more)];
+}
+
+// The exponent of a scientific form, from its sign ('+' or '-') on.
+int exponent_at(const char* sign, const char* end) {
+    int e = 0;
+    std::from_chars(sign + 1, end, e);
+    return *sign == '-' ? -e : e;
+}
+
 // The 12 digits of |x| for a finite x, read from std::to_chars' scientific
 // form with 11 decimals ("d.ddddddddddde+XX"): locale-free, correctly rounded
 // from the binary value. Everything after this is done by hand on the digits.
-Digits exact_digits_of(Real x) {
-    Digits d;
-    if (x == 0) return d; // also -0.0
+Twelve exact_twelve_of(Real x) {
+    if (x == 0) return {}; // also -0.0
     // 1 digit + "." + 11 digits + "e" + sign + at most 3 exponent digits = 18.
     std::array<char, 32> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
                                    std::chars_format::scientific, max_kept);
-    if (res.ec != std::errc{}) return d; // cannot happen with this buffer
-    d.digit[0] = buf[0] - '0';
-    for (std::size_t i = 1; i < 12; ++i) d.digit[i] = buf[i + 1] - '0';
+    if (res.ec != std::errc{}) return {}; // cannot happen with this buffer
     // buf[13] is 'e', buf[14] the exponent's sign, then two or three digits.
-    int e = 0;
-    std::from_chars(buf.data() + 15, res.ptr, e);
-    d.exp = buf[14] == '-' ? -e : e;
-    return d;
+    return {decimal_value(buf.data(), buf.data() + 1, 0) * powers_of_ten[11] +
+                decimal_value(buf.data() + 2, buf.data() + 13, 0),
+            exponent_at(buf.data() + 14, res.ptr)};
 }
 
-// The same 12 digits, found faster from the shortest form that reads back as
-// x (std::to_chars without a precision, several times quicker). For a normal
-// double its rounding interval is less than 2^-53 of x wide, far inside the
-// spacing of 12-digit decimals, so a shortest form of 12 digits or fewer is
-// the correctly rounded 12 digits itself; a longer one rounds to them, except
-// when it is exactly half way between two 12-digit decimals (13 digits ending
-// in 5): only then, and for subnormal values, whose interval is wider, is the
-// exact form asked for.
-// The same 12 digits for most values, faster still: |x| scaled into
+// The same 12 digits for most values, faster: |x| scaled into
 // [1e11, 1e12) by an exact power of ten in long double arithmetic (64-bit
 // significand), one rounding of at most 2^-64 of the result, less than
 // 6e-8; the integer nearest is then the 12 digits unless the fraction lies
@@ -66,7 +83,7 @@ Digits exact_digits_of(Real x) {
 // the exact one rounds. False then, and where the power of ten would not be
 // exact (|x| outside about 1e-16 .. 1e38) or long double has no 64-bit
 // significand.
-bool scaled_digits_of(Real a, Digits& d) {
+bool scaled_twelve_of(Real a, Twelve& t) {
     if constexpr (std::numeric_limits<long double>::digits < 64) {
         return false;
     } else {
@@ -91,57 +108,65 @@ bool scaled_digits_of(Real a, Digits& d) {
         const long double whole = std::floor(y);
         const long double fraction = y - whole; // exact: y < 2^40
         if (std::fabs(fraction - 0.5L) <= 1e-7L) return false;
-        auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-        if (n == 1000000000000ULL) { // rounded up to the next power of ten
-            n = 100000000000ULL;
-            ++e10;
+        t.digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+        t.exp = e10;
+        if (t.digits == powers_of_ten[12]) { // rounded up to the next power of ten
+            t.digits = powers_of_ten[11];
+            ++t.exp;
         }
-        for (std::size_t i = 12; i > 0; --i) {
-            d.digit[i - 1] = static_cast<int>(n % 10);
-            n /= 10;
-        }
-        d.exp = e10;
         return true;
     }
 }
 
-Digits digits_of(Real x) {
+// The 12 digits of |x| for a finite x.
+Twelve twelve_of(Real x) {
     const Real a = std::fabs(x);
-    if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_digits_of(x);
-    if (Digits d; scaled_digits_of(a, d)) return d;
+    if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_twelve_of(x);
+    if (Twelve t; scaled_twelve_of(a, t)) return t;
+    // The same 12 digits from the shortest form that reads back as x
+    // (std::to_chars without a precision, several times quicker than the
+    // exact form). For a normal double its rounding interval is less than
+    // 2^-53 of x wide, far inside the spacing of 12-digit decimals, so a
+    // shortest form of 12 digits or fewer is the correctly rounded 12 digits
+    // itself; a longer one rounds to them, except when it is exactly half way
+    // between two 12-digit decimals (13 digits ending in 5): only then is the
+    // exact form asked for (and for subnormal values above, whose interval is
+    // wider).
     // At most 17 digits, ".", "e", sign and 3 exponent digits: 23.
     std::array<char, 32> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a,
                                    std::chars_format::scientific);
-    if (res.ec != std::errc{}) return exact_digits_of(x); // cannot happen
-    // "d", or "d.ddd", then "e", the exponent's sign and its digits.
-    std::array<int, 17> m{};
+    if (res.ec != std::errc{}) return exact_twelve_of(x); // cannot happen
+    // "d", or "d.ddd", then "e", the exponent's sign and its digits: the
+    // digits without the point, at most 17.
+    std::array<char, 17> m{};
     int count = 0;
     const char* p = buf.data();
     for (; *p != 'e'; ++p)
-        if (*p != '.') m[static_cast<std::size_t>(count++)] = *p - '0';
-    if (count == 13 && m[12] == 5) return exact_digits_of(x);
-    Digits d;
-    int e = 0;
-    std::from_chars(p + 2, res.ptr, e);
-    d.exp = p[1] == '-' ? -e : e;
-    for (std::size_t i = 0; i < 12 && i < static_cast<std::size_t>(count); ++i) d.digit[i] = m[i];
+        if (*p != '.') m[static_cast<std::size_t>(count++)] = *p;
+    if (count == 13 && m[12] == '5') return exact_twelve_of(x);
+    const int kept = count < 12 ? count : 12;
+    Twelve t{decimal_value(m.data(), m.data() + kept, 12 - kept), exponent_at(p + 1, res.ptr)};
     // A longer form has no trailing zero, so a 13th digit of 5 with more
     // after it lies above the half way.
-    if (count > 12 && m[12] >= 5) {
-        bool carry = true;
-        for (std::size_t i = 12; carry && i > 0; --i) {
-            if (++d.digit[i - 1] == 10) {
-                d.digit[i - 1] = 0;
-            } else {
-                carry = false;
-            }
-        }
-        if (carry) { // 999999999999|5.. becomes 1 at the next power of ten
-            d.digit[0] = 1;
-            ++d.exp;
-        }
+    if (count > 12 && m[12] >= '5' && ++t.digits == powers_of_ten[12]) {
+        // 999999999999|5.. becomes 1 at the next power of ten
+        t.digits = powers_of_ten[11];
+        ++t.exp;
     }
+    return t;
+}
+
+// The same 12 digits one by one, for the fixed form.
+Digits digits_of(Real x) {
+    const Twelve t = twelve_of(x);
+    Digits d;
+    std::uint64_t n = t.digits;
+    for (std::size_t i = 12; i > 0; --i) {
+        d.digit[i - 1] = static_cast<int>(n % 10);
+        n /= 10;
+    }
+    d.exp = t.exp;
     return d;
 }
 
@@ -172,6 +197,21 @@ void set_zero(Digits& d) {
 
 char digit_char(int v) {
     return static_cast<char>('0' + v);
+}
+
+// The two decimal digits of v, 0 <= v <= 99.
+const char* pair_of(std::uint64_t v) {
+    static constexpr char pairs[] = "00010203040506070809"
+                                    "10111213141516171819"
+                                    "20212223242526272829"
+                                    "30313233343536373839"
+                                    "40414243444546474849"
+                                    "50515253545556575859"
+                                    "60616263646566676869"
+                                    "70717273747576777879"
+                                    "80818283848586878889"
+                                    "90919293949596979899";
+    return pairs + 2 * v;
 }
 
 // Inf, -Inf or NaN.
@@ -279,26 +319,48 @@ char* put_sci(char* out, Real x, int width) {
         return put_padded(out, non_finite_text(x), n + 6);
     }
 
-    Digits d = digits_of(x);
-    if (x != 0) round_to(d, n);
+    // The 12 digits rounded to the n shown, half away from zero: up by one
+    // when the first digit dropped is 5 or more, that is when what is dropped
+    // is at least half a unit of the last digit kept. A carry out of the n
+    // digits gives 10^(n-1) at the next exponent.
+    const Twelve t = twelve_of(x);
+    const std::uint64_t unit = powers_of_ten[static_cast<std::size_t>(12 - n)];
+    std::uint64_t kept = t.digits / unit;
+    int exp = t.exp;
+    if (t.digits - kept * unit >= unit / 2 && ++kept == powers_of_ten[static_cast<std::size_t>(n)]) {
+        kept = powers_of_ten[static_cast<std::size_t>(n - 1)];
+        ++exp;
+    }
 
     // Two exponent digits, three when |exp| >= 100 (never cut).
-    const int e = std::abs(d.exp);
+    const int e = std::abs(exp);
     const int len = n + 6 + (e >= 100 ? 1 : 0);
     if (width > len) {
         std::memset(out, ' ', static_cast<std::size_t>(width - len));
         out += width - len;
     }
     *out++ = x < 0 ? '-' : ' '; // -0.0 gets a blank
-    *out++ = digit_char(d.digit[0]);
-    *out++ = '.';
-    for (int i = 1; i < n; ++i) *out++ = digit_char(d.at(i));
+    // d1, ".", d2..dn: the digits after the point from the last one back,
+    // two at a time, then d1.
+    char* digit = out + n + 1; // one past dn
+    int left = n - 1;
+    for (; left >= 2; left -= 2) {
+        digit -= 2;
+        std::memcpy(digit, pair_of(kept % 100), 2);
+        kept /= 100;
+    }
+    if (left == 1) {
+        *--digit = digit_char(static_cast<int>(kept % 10));
+        kept /= 10;
+    }
+    out[0] = digit_char(static_cast<int>(kept));
+    out[1] = '.';
+    out += n + 1;
     *out++ = 'E';
-    *out++ = d.exp < 0 ? '-' : '+';
+    *out++ = exp < 0 ? '-' : '+';
     if (e >= 100) *out++ = digit_char(e / 100);
-    *out++ = digit_char(e / 10 % 10);
-    *out++ = digit_char(e % 10);
-    return out;
+    std::memcpy(out, pair_of(static_cast<std::uint64_t>(e % 100)), 2);
+    return out + 2;
 }
 
 std::string format_sci(Real x, int width) {

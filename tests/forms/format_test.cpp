@@ -264,6 +264,13 @@ TEST(FormatSci, rounding_carries_raise_the_exponent) {
         {99999.9999995, 17, " 1.0000000000E+05"},
         {9.99e99, 8, " 1.0E+100"},  // the carry reaches a three-digit exponent
         {9.99e-100, 8, " 1.0E-99"}, // and leaves one
+        // Beyond the range of the scaled digits (below 1e-16, above 1e38):
+        // the carry of the 12 digits themselves, then of the rounding to n.
+        {9.9999999999995e-20, 17, " 1.0000000000E-19"},
+        {9.9999999999995e-20, 8, " 1.0E-19"},
+        {-9.9999999999995e+40, 14, "-1.0000000E+41"},
+        {4.99999999999996e-18, 14, " 5.0000000E-18"},
+        {9.99999999994e-20, 17, " 9.9999999999E-20"},
     });
 }
 
@@ -366,6 +373,30 @@ TEST(FormatSci, digits_are_those_of_the_correctly_rounded_12_digit_form) {
     }
     for (const Real x : values)
         for (const int width : {8, 10, 14, 17})
+            ASSERT_EQ(format_sci(x, width), reference_sci(x, width)) << show(x) << " width " << width;
+}
+
+// Every count of digits the forms write, 2 to 11 (widths 0 to 20), on
+// values whose digits carry or stop just short of it at every position.
+TEST(FormatSci, every_width_rounds_from_the_same_12_digits) {
+    std::mt19937_64 rng(20270101);
+    std::vector<Real> values = {0.0, -0.0, 1e-17, 1e39, std::numeric_limits<Real>::max()};
+    for (int i = 0; i < 20000; ++i) {
+        // d1, then a run of nines from a random position, ended by 4 or 5.
+        const int run_from = 1 + static_cast<int>(rng() % 12);
+        std::string text = std::to_string(1 + rng() % 9);
+        for (int k = 1; k < 13; ++k)
+            text += k < run_from ? static_cast<char>('0' + rng() % 10) : '9';
+        text += i % 2 == 0 ? '5' : '4';
+        const int exponent = i % 3 == 0 ? static_cast<int>(rng() % 600) - 300
+                                        : static_cast<int>(rng() % 40) - 20;
+        text += "e" + std::to_string(exponent);
+        Real x = 0;
+        std::from_chars(text.data(), text.data() + text.size(), x);
+        values.push_back(i % 5 == 0 ? -x : x);
+    }
+    for (const Real x : values)
+        for (int width = 0; width <= 20; ++width)
             ASSERT_EQ(format_sci(x, width), reference_sci(x, width)) << show(x) << " width " << width;
 }
 
