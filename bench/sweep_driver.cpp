@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     const int lanes = lanes_of(set);
 
     const auto start = std::chrono::steady_clock::now();
+    const SweepPlan plan = plan_sweep(l.circuit, nodes_of(l.settings));
     Real f = fmin;
     Real last_f = f;
     GainPhase last{0, 0};
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
             last_f = f;
             f = f + fdel; // stepped by accumulation, as the sweep steps
         }
-        sweep_points(set, l.circuit, nodes_of(l.settings), batch);
+        sweep_points(set, l.circuit, plan, batch);
         for (int k = 0; k < batch.count; ++k) {
             const Cofactors& c = batch.cofactors[static_cast<std::size_t>(k)];
             last = gain_phase_of(c.nr, c.ni, c.dr, c.di);

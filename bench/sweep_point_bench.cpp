@@ -53,13 +53,14 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
     const int lanes = lanes_of(set);
     batch.count = lanes;
     std::size_t next = 0;
+    const SweepPlan plan = plan_sweep(c.circuit, nodes_of(c.settings));
     const long before = allocation_count();
     for (auto _ : state) {
         for (int l = 0; l < lanes; ++l) {
             batch.omega[static_cast<std::size_t>(l)] = omega[next];
             next = (next + 1) % frequencies;
         }
-        sweep_points(set, c.circuit, nodes_of(c.settings), batch);
+        sweep_points(set, c.circuit, plan, batch);
         benchmark::DoNotOptimize(batch);
         benchmark::ClobberMemory();
     }
