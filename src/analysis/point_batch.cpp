@@ -143,14 +143,18 @@ SweepPlan plan_sweep(const Circuit& c, const PointNodes& s) {
             }
         }
     }
+    const auto can_be_nonzero = [&](int r, int col) {
+        return (bits(c.gmat[r][col]) | bits(c.cmat[r][col]) | bits(c.lmat[r][col]) |
+                (plan.lines ? 0 : bits(c.tmat[r][col]))) != 0 ||
+               stamped[r][col];
+    };
     for (int r = 1; r <= highnode; ++r) {
-        int col = 1;
-        while (col <= highnode &&
-               (bits(c.gmat[r][col]) | bits(c.cmat[r][col]) | bits(c.lmat[r][col]) |
-                (plan.lines ? 0 : bits(c.tmat[r][col]))) == 0 &&
-               !stamped[r][col])
-            ++col;
-        plan.node_lead[r] = col;
+        int lead = 1;
+        while (lead <= highnode && !can_be_nonzero(r, lead)) ++lead;
+        int tail = highnode;
+        while (tail >= lead && !can_be_nonzero(r, tail)) --tail;
+        plan.node_lead[r] = lead;
+        plan.node_tail[r] = tail < lead ? 0 : tail;
     }
     return plan;
 }
