@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -76,6 +77,32 @@ TestCircuit ladder(int nodes) {
     return RcLadder{nodes - 1, 1000, 1e-9}.stamped();
 }
 
+// A dense circuit of `nodes` nodes (2 to 20): every node coupled by R and C
+// to the common node, to the next node and to the sixth after it, counted
+// round (node nodes is followed by node 1), as the nodes of
+// bench/circuits/dense20.cmd are, without its active devices; the gain is
+// taken from node 1 to the last node. A coupling that comes back to its own
+// node stamps nothing.
+TestCircuit dense(int nodes) {
+    TestCircuit c;
+    clear_store(c.circuit, c.settings);
+    const auto after = [nodes](int node, int step) {
+        return static_cast<NodeNumber>((node - 1 + step) % nodes + 1);
+    };
+    for (int k = 1; k <= nodes; ++k) {
+        const auto node = static_cast<NodeNumber>(k);
+        c.resistor(node, 0, 10000.0 * (1 + k % 3));
+        c.capacitor(node, 0, 10e-12 * (1 + k % 4));
+        for (const int step : {1, 6}) {
+            c.resistor(node, after(k, step), 1000.0 * (1 + (k + step) % 5));
+            c.capacitor(node, after(k, step), 1e-12 * (1 + (k + step) % 3));
+        }
+    }
+    c.settings.innode = 1;
+    c.settings.outnode = static_cast<NodeNumber>(nodes);
+    return c;
+}
+
 // The circuits by name: ladderN for N nodes, or a command file of
 // bench/circuits.
 bool make_circuit(const std::string& name, TestCircuit& c) {
@@ -100,6 +127,23 @@ void register_points() {
                     state.SkipWithError("cannot load the circuit");
                     return;
                 }
+                run_points(state, c, set);
+            });
+        }
+    }
+}
+
+// The cost of a point against the number of nodes, 2 to 20, for the ladder
+// and the dense circuit, with the instruction set the sweep uses.
+void register_node_counts() {
+    const InstructionSet set = best_instruction_set();
+    for (const char* family : {"ladder", "dense"}) {
+        for (int nodes = 2; nodes <= max_node; ++nodes) {
+            const std::string title = std::string("BM_nodes/") + family + "/" +
+                                      std::to_string(nodes) + "/" + std::string(name_of(set));
+            const bool is_ladder = family == std::string_view("ladder");
+            benchmark::RegisterBenchmark(title.c_str(), [is_ladder, nodes, set](benchmark::State& state) {
+                TestCircuit c = is_ladder ? ladder(nodes) : dense(nodes);
                 run_points(state, c, set);
             });
         }
@@ -189,6 +233,7 @@ BENCHMARK(BM_sweep_with_table_and_printfile)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     zest::bench::register_points();
+    zest::bench::register_node_counts();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
