@@ -29,18 +29,6 @@ struct Twelve {
     int exp = 0;
 };
 
-// The 12 significant digits of a magnitude digit by digit: digit[0] is d1,
-// each a value 0..9, and |x| = d1.d2...d12 x 10^exp. Positions outside 0..11
-// read as 0.
-struct Digits {
-    std::array<int, 12> digit{};
-    int exp = 0;
-
-    int at(int pos) const {
-        return pos >= 0 && pos < 12 ? digit[static_cast<std::size_t>(pos)] : 0;
-    }
-};
-
 // The largest number of significant digits any form writes.
 constexpr int max_kept = 11;
 
@@ -157,46 +145,21 @@ Twelve twelve_of(Real x) {
     return t;
 }
 
-// The same 12 digits one by one, for the fixed form.
-Digits digits_of(Real x) {
-    const Twelve t = twelve_of(x);
-    Digits d;
-    std::uint64_t n = t.digits;
-    for (std::size_t i = 12; i > 0; --i) {
-        d.digit[i - 1] = static_cast<int>(n % 10);
-        n /= 10;
+// t rounded to its first k digits (0 <= k <= 11), half away from zero: up
+// by one unit of the k-th digit when the first digit dropped is 5 or more,
+// that is when what is dropped is at least half of that unit; the digits
+// after the k-th become 0. A carry out of the k digits (or rounding up with
+// k = 0) gives 10^11 at the next exponent.
+Twelve rounded(Twelve t, int k) {
+    const std::uint64_t unit = powers_of_ten[static_cast<std::size_t>(12 - k)];
+    std::uint64_t kept = t.digits / unit;
+    if (t.digits - kept * unit >= unit / 2) ++kept;
+    t.digits = kept * unit;
+    if (t.digits == powers_of_ten[12]) {
+        t.digits = powers_of_ten[11];
+        ++t.exp;
     }
-    d.exp = t.exp;
-    return d;
-}
-
-// Round to k digits, 0 <= k <= 11, half away from zero on
-// the digit string: add 1 at digit k when digit k+1 is 5 or more, carry left;
-// a carry out of d1 (or rounding up with k = 0) gives "1" and exp + 1. Digits
-// after the k-th become 0.
-void round_to(Digits& d, int k) {
-    const auto uk = static_cast<std::size_t>(k);
-    bool carry = d.digit[uk] >= 5;
-    for (std::size_t i = uk; i < 12; ++i) d.digit[i] = 0;
-    for (std::size_t i = uk; carry && i > 0; --i) {
-        if (++d.digit[i - 1] == 10) {
-            d.digit[i - 1] = 0;
-        } else {
-            carry = false;
-        }
-    }
-    if (carry) { // out of d1: every kept digit was 9, now 0
-        d.digit[0] = 1;
-        ++d.exp;
-    }
-}
-
-void set_zero(Digits& d) {
-    d.digit.fill(0);
-}
-
-char digit_char(int v) {
-    return static_cast<char>('0' + v);
+    return t;
 }
 
 // The two decimal digits of v, 0 <= v <= 99.
@@ -212,6 +175,21 @@ const char* pair_of(std::uint64_t v) {
                                     "80818283848586878889"
                                     "90919293949596979899";
     return pairs + 2 * v;
+}
+
+// The 12 digits of `digits` (below 10^12) as characters, d1 first, two at a
+// time from the last.
+std::array<char, 12> spelled(std::uint64_t digits) {
+    std::array<char, 12> text;
+    for (std::size_t at = 12; at > 0; at -= 2) {
+        std::memcpy(text.data() + at - 2, pair_of(digits % 100), 2);
+        digits /= 100;
+    }
+    return text;
+}
+
+char digit_char(int v) {
+    return static_cast<char>('0' + v);
 }
 
 // Inf, -Inf or NaN.
@@ -270,32 +248,38 @@ char* put_fixed(char* out, Real x, int width, int decimals) {
     // A negative decimals count is taken as 0; above 11 it is capped at 11.
     const int dec = decimals < 0 ? 0 : (decimals > max_kept ? max_kept : decimals);
 
-    Digits d = digits_of(x);
-    // Round to the digits that the decimals keep: k = dec + exp + 1 of them,
-    // none when k < 0. exp lies in -324..308, so k cannot overflow.
-    const int k = dec + d.exp + 1;
+    // Round to the digits that the decimals keep: k = dec + exp + 1 of them
+    // (at most 11), none when k < 0. exp lies in -324..308, so k cannot
+    // overflow.
+    Twelve t = twelve_of(x);
+    const int k = dec + t.exp + 1;
     if (k < 0) {
-        set_zero(d);
-    } else if (x != 0) {
-        round_to(d, k > max_kept ? max_kept : k);
+        t.digits = 0;
+    } else {
+        t = rounded(t, k > max_kept ? max_kept : k);
     }
-
+    const std::array<char, 12> digit = spelled(t.digits);
     // d1 sits at 10^exp, so digit position i holds 10^(exp - i): the integer
-    // digit of 10^p is at exp - p, the j-th decimal at exp + j.
-    const int len = (x < 0 ? 1 : 0) + (d.exp >= 0 ? d.exp + 1 : 1) + (dec > 0 ? dec + 1 : 0);
+    // digit of 10^p is at exp - p, the j-th decimal at exp + j. Positions
+    // outside 0..11 are 0.
+    const auto at = [&digit](int pos) {
+        return pos >= 0 && pos < 12 ? digit[static_cast<std::size_t>(pos)] : '0';
+    };
+    const int exp = t.exp;
+    const int len = (x < 0 ? 1 : 0) + (exp >= 0 ? exp + 1 : 1) + (dec > 0 ? dec + 1 : 0);
     if (width > len) {
         std::memset(out, ' ', static_cast<std::size_t>(width - len));
         out += width - len;
     }
     if (x < 0) *out++ = '-'; // also when it rounds to zero; -0.0 is not negative
-    if (d.exp >= 0) {
-        for (int p = d.exp; p >= 0; --p) *out++ = digit_char(d.at(d.exp - p));
+    if (exp >= 0) {
+        for (int p = exp; p >= 0; --p) *out++ = at(exp - p);
     } else {
         *out++ = '0';
     }
     if (dec > 0) {
         *out++ = '.';
-        for (int j = 1; j <= dec; ++j) *out++ = digit_char(d.at(d.exp + j));
+        for (int j = 1; j <= dec; ++j) *out++ = at(exp + j);
     }
     return out;
 }
@@ -319,18 +303,8 @@ char* put_sci(char* out, Real x, int width) {
         return put_padded(out, non_finite_text(x), n + 6);
     }
 
-    // The 12 digits rounded to the n shown, half away from zero: up by one
-    // when the first digit dropped is 5 or more, that is when what is dropped
-    // is at least half a unit of the last digit kept. A carry out of the n
-    // digits gives 10^(n-1) at the next exponent.
-    const Twelve t = twelve_of(x);
-    const std::uint64_t unit = powers_of_ten[static_cast<std::size_t>(12 - n)];
-    std::uint64_t kept = t.digits / unit;
-    int exp = t.exp;
-    if (t.digits - kept * unit >= unit / 2 && ++kept == powers_of_ten[static_cast<std::size_t>(n)]) {
-        kept = powers_of_ten[static_cast<std::size_t>(n - 1)];
-        ++exp;
-    }
+    const Twelve t = rounded(twelve_of(x), n);
+    const int exp = t.exp;
 
     // Two exponent digits, three when |exp| >= 100 (never cut).
     const int e = std::abs(exp);
@@ -340,21 +314,11 @@ char* put_sci(char* out, Real x, int width) {
         out += width - len;
     }
     *out++ = x < 0 ? '-' : ' '; // -0.0 gets a blank
-    // d1, ".", d2..dn: the digits after the point from the last one back,
-    // two at a time, then d1.
-    char* digit = out + n + 1; // one past dn
-    int left = n - 1;
-    for (; left >= 2; left -= 2) {
-        digit -= 2;
-        std::memcpy(digit, pair_of(kept % 100), 2);
-        kept /= 100;
-    }
-    if (left == 1) {
-        *--digit = digit_char(static_cast<int>(kept % 10));
-        kept /= 10;
-    }
-    out[0] = digit_char(static_cast<int>(kept));
+    // d1, ".", d2..dn.
+    const std::array<char, 12> digit = spelled(t.digits);
+    out[0] = digit[0];
     out[1] = '.';
+    std::memcpy(out + 2, digit.data() + 1, static_cast<std::size_t>(n - 1));
     out += n + 1;
     *out++ = 'E';
     *out++ = exp < 0 ? '-' : '+';

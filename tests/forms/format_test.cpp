@@ -607,6 +607,76 @@ TEST(FormatFixed, infinity_and_nan_fill_the_width) {
     });
 }
 
+// The fixed form as its rule states it, from the correctly rounded 12 digits
+// of the binary value, rounded half away from zero at the last decimal kept
+// (at most 11 significant digits): the reference for the form's own way to
+// the same text.
+std::string reference_fixed(Real x, int width, int decimals) {
+    const int dec = std::clamp(decimals, 0, 11);
+    std::vector<int> d(12, 0);
+    int e = 0;
+    if (x != 0) {
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 11);
+        d[0] = buf[0] - '0';
+        for (int i = 2; i < 13; ++i) d[static_cast<std::size_t>(i - 1)] = buf[i] - '0';
+        std::from_chars(buf + 15, res.ptr, e);
+        if (buf[14] == '-') e = -e;
+    }
+    const int k = dec + e + 1;
+    if (k < 0) {
+        std::fill(d.begin(), d.end(), 0);
+    } else if (x != 0) {
+        const auto kept = static_cast<std::size_t>(std::min(k, 11));
+        bool carry = d[kept] >= 5;
+        std::fill(d.begin() + static_cast<long>(kept), d.end(), 0);
+        for (std::size_t i = kept; carry && i > 0; --i) {
+            carry = ++d[i - 1] == 10;
+            if (carry) d[i - 1] = 0;
+        }
+        if (carry) {
+            d[0] = 1;
+            ++e;
+        }
+    }
+    const auto at = [&d](int pos) {
+        return static_cast<char>('0' + (pos >= 0 && pos < 12 ? d[static_cast<std::size_t>(pos)] : 0));
+    };
+    std::string out = x < 0 ? "-" : "";
+    if (e >= 0) {
+        for (int p = 0; p <= e; ++p) out += at(p);
+    } else {
+        out += '0';
+    }
+    if (dec > 0) {
+        out += '.';
+        for (int j = 1; j <= dec; ++j) out += at(e + j);
+    }
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(out.size()))), ' ') + out;
+}
+
+TEST(FormatFixed, digits_are_those_of_the_correctly_rounded_12_digit_form) {
+    std::mt19937_64 rng(20270102);
+    std::vector<Real> values = {0.0, -0.0, 0.0005, -0.0005, 0.00049999999999, 999.9995, 1e15, 1e-320};
+    // Decimals of 1 to 14 digits, often ending in 5 or a run of nines, of
+    // the sizes the fixed forms write and beyond.
+    for (int i = 0; i < 50000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 14);
+        std::string text = std::to_string(1 + rng() % 9);
+        for (int k = 1; k < digits; ++k)
+            text += i % 3 == 0 ? '9' : static_cast<char>('0' + rng() % 10);
+        if (i % 2 == 0) text.back() = '5';
+        text += "e" + std::to_string(static_cast<int>(rng() % 30) - 15);
+        Real x = 0;
+        std::from_chars(text.data(), text.data() + text.size(), x);
+        values.push_back(i % 4 == 0 ? -x : x);
+    }
+    for (const Real x : values)
+        for (int decimals = -1; decimals <= 12; ++decimals)
+            ASSERT_EQ(format_fixed(x, 8, decimals), reference_fixed(x, 8, decimals))
+                << show(x) << " decimals " << decimals;
+}
+
 // -------------------------------------------------------------- unit_scale
 
 TEST(UnitScale, value_printed_with_fixed_8_3_and_its_suffix) {
