@@ -145,21 +145,27 @@ Twelve twelve_of(Real x) {
     return t;
 }
 
-// t rounded to its first k digits (0 <= k <= 11), half away from zero: up
-// by one unit of the k-th digit when the first digit dropped is 5 or more,
-// that is when what is dropped is at least half of that unit; the digits
-// after the k-th become 0. A carry out of the k digits (or rounding up with
-// k = 0) gives 10^11 at the next exponent.
-Twelve rounded(Twelve t, int k) {
+// The first k digits of t (0 <= k <= 11) rounded half away from zero, as one
+// integer of `count` digits whose first stands at 10^exp: up by one when the
+// first digit dropped is 5 or more, that is when what is dropped is at least
+// half a unit of the last digit kept. A carry out of the k digits gives
+// 10^(k-1) at the next exponent; rounding up with k = 0 gives the one digit
+// 1 there. Zero is no digit (count 0) when k is 0.
+struct Kept {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int exp = 0;
+};
+Kept rounded(Twelve t, int k) {
     const std::uint64_t unit = powers_of_ten[static_cast<std::size_t>(12 - k)];
-    std::uint64_t kept = t.digits / unit;
-    if (t.digits - kept * unit >= unit / 2) ++kept;
-    t.digits = kept * unit;
-    if (t.digits == powers_of_ten[12]) {
-        t.digits = powers_of_ten[11];
-        ++t.exp;
+    Kept kept{t.digits / unit, k, t.exp};
+    if (t.digits - kept.digits * unit >= unit / 2 &&
+        ++kept.digits == powers_of_ten[static_cast<std::size_t>(k)]) {
+        kept.digits = k == 0 ? 1 : powers_of_ten[static_cast<std::size_t>(k - 1)];
+        kept.count = k == 0 ? 1 : k;
+        ++kept.exp;
     }
-    return t;
+    return kept;
 }
 
 // The two decimal digits of v, 0 <= v <= 99.
@@ -177,15 +183,19 @@ const char* pair_of(std::uint64_t v) {
     return pairs + 2 * v;
 }
 
-// The 12 digits of `digits` (below 10^12) as characters, d1 first, two at a
-// time from the last.
-std::array<char, 12> spelled(std::uint64_t digits) {
-    std::array<char, 12> text;
-    for (std::size_t at = 12; at > 0; at -= 2) {
-        std::memcpy(text.data() + at - 2, pair_of(digits % 100), 2);
-        digits /= 100;
+// The last `count` decimal digits of v written before `end`, two at a time
+// from the last; returns what is left of v before them.
+std::uint64_t put_digits(char* end, std::uint64_t v, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, pair_of(v % 100), 2);
+        v /= 100;
     }
-    return text;
+    if (count == 1) {
+        *--end = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    return v;
 }
 
 char digit_char(int v) {
@@ -251,21 +261,18 @@ char* put_fixed(char* out, Real x, int width, int decimals) {
     // Round to the digits that the decimals keep: k = dec + exp + 1 of them
     // (at most 11), none when k < 0. exp lies in -324..308, so k cannot
     // overflow.
-    Twelve t = twelve_of(x);
+    const Twelve t = twelve_of(x);
     const int k = dec + t.exp + 1;
-    if (k < 0) {
-        t.digits = 0;
-    } else {
-        t = rounded(t, k > max_kept ? max_kept : k);
-    }
-    const std::array<char, 12> digit = spelled(t.digits);
+    const Kept kept = k < 0 ? Kept{0, 0, t.exp} : rounded(t, k > max_kept ? max_kept : k);
+    std::array<char, max_kept> digit;
+    put_digits(digit.data() + kept.count, kept.digits, kept.count);
     // d1 sits at 10^exp, so digit position i holds 10^(exp - i): the integer
     // digit of 10^p is at exp - p, the j-th decimal at exp + j. Positions
-    // outside 0..11 are 0.
-    const auto at = [&digit](int pos) {
-        return pos >= 0 && pos < 12 ? digit[static_cast<std::size_t>(pos)] : '0';
+    // outside the digits kept are 0.
+    const auto at = [&digit, &kept](int pos) {
+        return pos >= 0 && pos < kept.count ? digit[static_cast<std::size_t>(pos)] : '0';
     };
-    const int exp = t.exp;
+    const int exp = kept.exp;
     const int len = (x < 0 ? 1 : 0) + (exp >= 0 ? exp + 1 : 1) + (dec > 0 ? dec + 1 : 0);
     if (width > len) {
         std::memset(out, ' ', static_cast<std::size_t>(width - len));
@@ -303,8 +310,8 @@ char* put_sci(char* out, Real x, int width) {
         return put_padded(out, non_finite_text(x), n + 6);
     }
 
-    const Twelve t = rounded(twelve_of(x), n);
-    const int exp = t.exp;
+    const Kept kept = rounded(twelve_of(x), n);
+    const int exp = kept.exp;
 
     // Two exponent digits, three when |exp| >= 100 (never cut).
     const int e = std::abs(exp);
@@ -314,11 +321,9 @@ char* put_sci(char* out, Real x, int width) {
         out += width - len;
     }
     *out++ = x < 0 ? '-' : ' '; // -0.0 gets a blank
-    // d1, ".", d2..dn.
-    const std::array<char, 12> digit = spelled(t.digits);
-    out[0] = digit[0];
+    // d1, ".", d2..dn: the digits after the point first, from the last.
+    out[0] = digit_char(static_cast<int>(put_digits(out + n + 1, kept.digits, n - 1)));
     out[1] = '.';
-    std::memcpy(out + 2, digit.data() + 1, static_cast<std::size_t>(n - 1));
     out += n + 1;
     *out++ = 'E';
     *out++ = exp < 0 ? '-' : '+';
