@@ -80,7 +80,7 @@ void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
     one_lane::RowSet rows = 0;
     for (int i = k + 1; i <= n; ++i)
         if (w.lead[i] <= k) rows |= one_lane::RowSet{1} << i;
-    one_lane::pivot_column(re, im, n, k, w, rows);
+    one_lane::pivot_column(re, im, k, w, rows);
 }
 
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {

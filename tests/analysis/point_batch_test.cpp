@@ -242,6 +242,40 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
     EXPECT_TRUE(inf_seen);
 }
 
+// Fills the stack below the caller with the bits of a NaN, so that a batch
+// computed next finds NaN in any entry of its work area that it reads before
+// writing it (the zeros a minor's builder leaves out).
+[[gnu::noinline]] void poison_stack() {
+    volatile unsigned char filler[256 * 1024];
+    for (std::size_t i = 0; i < sizeof filler; ++i) filler[i] = 0xff;
+}
+
+TEST(PointBatch, no_lane_reads_an_entry_its_minor_left_out) {
+    constexpr int circuits = 1000;
+    Generator g(20270103);
+    for (int n = 0; n < circuits; ++n) {
+        const RandomCircuit r = g.circuit();
+        const PointBatch planned = g.batch(r.circuit);
+        Circuit alone = r.circuit;
+        SweepWork work{};
+        for (const InstructionSet set : runnable_sets()) {
+            Circuit batched = r.circuit;
+            PointBatch b = planned;
+            poison_stack();
+            sweep_points(set, batched, nodes_of(r.settings), b);
+            for (int l = 0; l < b.count; ++l) {
+                const Cofactors want = sweep_point(alone, nodes_of(r.settings), work,
+                                                   b.omega[static_cast<std::size_t>(l)]);
+                const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
+                ASSERT_TRUE(same(got.nr, want.nr) && same(got.ni, want.ni) &&
+                            same(got.dr, want.dr) && same(got.di, want.di) &&
+                            got.singular == want.singular)
+                    << name_of(set) << ", circuit " << n << " (" << r.recipe << "), lane " << l;
+            }
+        }
+    }
+}
+
 // Computes a full batch of the given frequencies with every instruction set
 // and checks each lane against the point computed alone.
 void expect_every_lane_as_alone(Circuit& c, const Settings& s,
