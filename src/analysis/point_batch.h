@@ -51,12 +51,12 @@ struct PointBatch {
 // What the circuit of a sweep fixes before its first point, found once for
 // all its batches: the nodes, whether lines exist, and for each node row the
 // first and the last node column whose admittance can be other than +0.0 at
-// a finite frequency (highnode + 1 and 0 for none). An entry whose conductance, capacitance
-// and inductance are +0.0 (all bits zero), and whose line susceptance is +0.0
-// too (no line stamps it; without lines, c.tmat's entry is +0.0), is +0.0 at
-// every finite frequency, since omega times +0.0 is +0.0. The minors of a
-// batch are built from these leads on, and their elimination stops at the
-// tails.
+// a finite frequency (highnode + 1 and 0 for none). An entry whose
+// conductance, capacitance and inductance are +0.0 (all bits zero), and whose
+// line susceptance is +0.0 too (no line stamps it; without lines, c.tmat's
+// entry is +0.0), is +0.0 at every finite frequency, since omega times +0.0
+// is +0.0. The minors of a batch are built from the leads to the tails, and
+// their elimination stops at the tails.
 struct SweepPlan {
     PointNodes nodes;
     bool lines = false;

@@ -242,6 +242,30 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
     EXPECT_TRUE(inf_seen);
 }
 
+// A row's lead and tail are its first and last entries that can be nonzero:
+// a conductance or a capacitance, or an entry a line stamps; a node with
+// nothing has none.
+TEST(SweepPlan, leads_and_tails_are_the_first_and_last_entries_that_can_be_nonzero) {
+    Settings s;
+    Circuit c;
+    clear_store(c, s);
+    stamp4(s, 1e-3, 1, 2, 1, 2, c.gmat);
+    stamp4(s, 1e-9, 3, 0, 3, 0, c.cmat);
+    LineRecord& line = c.linetab[1];
+    line = {line_trans, 2, 0, 5, 0, 1e6, 0.02};
+    raise_highnode(s, 2, 0);
+    raise_highnode(s, 5, 0);
+    c.nextline = 2;
+    const SweepPlan plan = plan_sweep(c, nodes_of(s));
+    ASSERT_EQ(plan.nodes.highnode, 5);
+    EXPECT_TRUE(plan.lines);
+    const std::array<std::pair<int, int>, 6> expected = {{{0, 0}, {1, 2}, {1, 5}, {3, 3}, {6, 0}, {2, 5}}};
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_EQ(plan.node_lead[static_cast<std::size_t>(r)], expected[static_cast<std::size_t>(r)].first) << "row " << r;
+        EXPECT_EQ(plan.node_tail[static_cast<std::size_t>(r)], expected[static_cast<std::size_t>(r)].second) << "row " << r;
+    }
+}
+
 // Fills the stack below the caller with the bits of a NaN, so that a batch
 // computed next finds NaN in any entry of its work area that it reads before
 // writing it (the zeros a minor's builder leaves out).
