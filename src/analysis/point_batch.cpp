@@ -155,6 +155,10 @@ SweepPlan plan_sweep(const Circuit& c, const PointNodes& s) {
         while (tail >= lead && !can_be_nonzero(r, tail)) --tail;
         plan.node_lead[r] = lead;
         plan.node_tail[r] = tail < lead ? 0 : tail;
+        for (int col = 1; col <= highnode; ++col) {
+            plan.inductive[r] = plan.inductive[r] || bits(c.lmat[r][col]) != 0;
+            plan.own_tmat[r] = plan.own_tmat[r] || (!plan.lines && bits(c.tmat[r][col]) != 0);
+        }
     }
     return plan;
 }

@@ -56,12 +56,16 @@ struct PointBatch {
 // line susceptance is +0.0 too (no line stamps it; without lines, c.tmat's
 // entry is +0.0), is +0.0 at every finite frequency, since omega times +0.0
 // is +0.0. The minors of a batch are built from the leads to the tails, and
-// their elimination stops at the tails.
+// their elimination stops at the tails. Also for each node row whether it
+// holds an inductance, and whether (without lines) its c.tmat holds anything
+// but +0.0: where not, the minors do not read them.
 struct SweepPlan {
     PointNodes nodes;
     bool lines = false;
     std::array<int, node_slots + 1> node_lead{};
     std::array<int, node_slots + 1> node_tail{};
+    std::array<bool, node_slots + 1> inductive{};
+    std::array<bool, node_slots + 1> own_tmat{};
 };
 
 // The plan of a sweep of c between the nodes of s. It holds for every batch
