@@ -71,38 +71,6 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
         lanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// An RC ladder of `nodes` nodes (2 to 20), 1 kohm in series and 1 nF to the
-// common node: the gain is taken from node 1 to the last node.
-TestCircuit ladder(int nodes) {
-    return RcLadder{nodes - 1, 1000, 1e-9}.stamped();
-}
-
-// A dense circuit of `nodes` nodes (2 to 20): every node coupled by R and C
-// to the common node, to the next node and to the sixth after it, counted
-// round (node nodes is followed by node 1), as the nodes of
-// bench/circuits/dense20.cmd are, without its active devices; the gain is
-// taken from node 1 to the last node. A coupling that comes back to its own
-// node stamps nothing.
-TestCircuit dense(int nodes) {
-    TestCircuit c;
-    clear_store(c.circuit, c.settings);
-    const auto after = [nodes](int node, int step) {
-        return static_cast<NodeNumber>((node - 1 + step) % nodes + 1);
-    };
-    for (int k = 1; k <= nodes; ++k) {
-        const auto node = static_cast<NodeNumber>(k);
-        c.resistor(node, 0, 10000.0 * (1 + k % 3));
-        c.capacitor(node, 0, 10e-12 * (1 + k % 4));
-        for (const int step : {1, 6}) {
-            c.resistor(node, after(k, step), 1000.0 * (1 + (k + step) % 5));
-            c.capacitor(node, after(k, step), 1e-12 * (1 + (k + step) % 3));
-        }
-    }
-    c.settings.innode = 1;
-    c.settings.outnode = static_cast<NodeNumber>(nodes);
-    return c;
-}
-
 // The circuits by name: ladderN for N nodes, or a command file of
 // bench/circuits.
 bool make_circuit(const std::string& name, TestCircuit& c) {
