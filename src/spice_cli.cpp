@@ -13,6 +13,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu.h"
 #include "spice/command_file.h"
+#include "spice/import.h"
 
 namespace zest {
 
@@ -207,7 +208,7 @@ ExportResult export_deck(const std::string& path) {
 namespace {
 
 constexpr std::string_view usage_text = "usage: zest-spice export FILE.scr [DECK.cir]\n"
-                                        "       zest-spice import DECK.cir [FILE.scr]\n";
+                                        "       zest-spice import DECK.cir [FILE.scr] [--out NODE]\n";
 
 bool names_same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -234,14 +235,27 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const bool exporting = !args.empty() && args[0] == "export";
     const bool importing = !args.empty() && args[0] == "import";
-    if ((!exporting && !importing) || args.size() < 2 || args.size() > 3) {
+    // The files named, and an import's --out NODE (anywhere after the command).
+    std::vector<std::string> files;
+    spice::TranslateOptions options;
+    bool usage_error = !exporting && !importing;
+    for (std::size_t i = 1; i < args.size() && !usage_error; ++i) {
+        if (importing && args[i] == "--out" && i + 1 < args.size() && !options.out_node)
+            options.out_node = args[++i];
+        else if (importing && args[i].starts_with("--out=") && !options.out_node)
+            options.out_node = args[i].substr(6);
+        else
+            files.push_back(args[i]);
+    }
+    if (usage_error || files.empty() || files.size() > 2 ||
+        (options.out_node && options.out_node->empty())) {
         err << usage_text;
         return 2;
     }
-    const std::string& input = args[1];
+    const std::string& input = files[0];
     const std::string output =
-        args.size() == 3
-            ? args[2]
+        files.size() == 2
+            ? files[1]
             : std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string();
     if (names_same_file(input, output)) {
         err << "zest-spice: " << output << " is the input file; name another output\n"
@@ -267,15 +281,18 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
         err << input << ": " << error << '\n';
         return 1;
     }
-    const spice::DeckReading reading = spice::read_deck(*text);
-    if (!reading.deck) {
-        err << spice::refusal_text(input, reading.refusal) << '\n';
+    spice::ImportResult r = spice::import_deck_text(*text, input, options);
+    if (!r.deck) {
+        for (const auto& p : r.problems) err << spice::problem_text(p) << '\n';
         return 1;
     }
-    if (write_output(output, spice::command_file_text(*reading.deck, file_name(input)), err) != 0)
-        return 1;
-    out << output << ": " << reading.deck->entries.size() << " entries on "
-        << reading.deck->nodes.size() << " nodes from " << input << ", for G\n";
+    spice::ImportedDeck& d = *r.deck;
+    d.notes = {d.in_choice, d.out_choice};
+    for (const auto& n : r.notes) d.notes.push_back(spice::note_text(n));
+    for (const auto& line : d.notes) err << line << '\n';
+    if (write_output(output, spice::command_file_text(d, file_name(input)), err) != 0) return 1;
+    out << output << ": " << d.entries.size() << " entries on " << d.nodes.size() << " nodes from "
+        << input << ", for G\n";
     if (file_name(output).size() > name_capacity)
         err << "zest-spice: note: G takes names of at most 12 characters; rename "
             << file_name(output) << " to load it\n";

@@ -142,7 +142,10 @@ AcLine ac_line(const Settings& s, const std::vector<Real>& frequencies) {
     const std::string first = deck_number(frequencies.front());
     const std::string last =
         s.fsca ? end_text(frequencies.back()) : deck_number(frequencies.back());
-    if (!s.fsca) {
+    // One point (a sweep from fmin to itself, or a step that does not
+    // advance): ngspice's dec sweep of one frequency has no points, its lin
+    // sweep of one point has that frequency.
+    if (!s.fsca || frequencies.size() == 1) {
         ac.line = ".ac lin " + std::to_string(frequencies.size()) + ' ' + first + ' ' + last;
         return ac;
     }

@@ -11,6 +11,7 @@
 #include "examples/replay.h"
 #include "oracle/oracle.h"
 #include "spice/command_file.h"
+#include "spice/import.h"
 #include "spice/netlist.h"
 #include "spice_cli.h"
 
@@ -66,8 +67,10 @@ TEST(SpiceOracle, textbook_decks_imported_give_the_rows_of_ngspice_on_the_deck) 
         const std::string name = path.stem().string();
         SCOPED_TRACE(name);
         const std::string text = testing::read_text(path);
-        const auto reading = spice::read_deck(text);
-        ASSERT_TRUE(reading.deck) << spice::refusal_text(path.filename().string(), reading.refusal);
+        const auto reading = spice::import_deck_text(text, path.filename().string(), {});
+        std::string problems;
+        for (const auto& p : reading.problems) problems += spice::problem_text(p) + "\n";
+        ASSERT_TRUE(reading.deck) << problems;
         const spice::ImportedDeck& d = *reading.deck;
         const std::string commands = spice::command_file_text(d, path.filename().string());
         const auto r = testing::run_session("G\ndeck.scr\nP\n", {{"deck.scr", commands}});
