@@ -244,6 +244,8 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
             options.out_node = args[++i];
         else if (importing && args[i].starts_with("--out=") && !options.out_node)
             options.out_node = args[i].substr(6);
+        else if (args[i].starts_with("--"))
+            usage_error = true; // an option not known, or --out without its node
         else
             files.push_back(args[i]);
     }

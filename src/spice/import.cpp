@@ -9,14 +9,15 @@ namespace zest::spice {
 
 namespace {
 
-// Problems in deck order: by line, those of the file as a whole last; a
-// stage's own order kept among equals.
-void sort_in_deck_order(std::vector<Problem>& problems) {
-    const auto key = [](const Problem& p) {
+// Problems and notes in deck order: by line, those of the file as a whole
+// last; a stage's own order kept among equals.
+template <typename Said>
+void sort_in_deck_order(std::vector<Said>& said) {
+    const auto key = [](const Said& p) {
         return p.place.line == 0 ? std::numeric_limits<std::size_t>::max() : p.place.line;
     };
-    std::stable_sort(problems.begin(), problems.end(),
-                     [&](const Problem& a, const Problem& b) { return key(a) < key(b); });
+    std::stable_sort(said.begin(), said.end(),
+                     [&](const Said& a, const Said& b) { return key(a) < key(b); });
 }
 
 std::string place_text(const Place& p) {
@@ -31,6 +32,7 @@ ImportResult import_deck_text(std::string_view text, const std::string& name,
     const ExpandedDeck deck = interim_expanded_deck(text, name, r.problems);
     auto translated = translate_deck(deck, options, r.problems, r.notes);
     sort_in_deck_order(r.problems);
+    sort_in_deck_order(r.notes);
     if (r.problems.empty()) r.deck = std::move(translated);
     return r;
 }

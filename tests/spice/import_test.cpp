@@ -1,0 +1,106 @@
+// zest-spice import on the command line: the input and output said on
+// standard error in their fixed forms, then what was dropped or assumed;
+// every problem of a deck at once, in deck order, and nothing written;
+// --out NODE for a deck that prints no node voltage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "spice_cli.h"
+#include "support/session.h"
+#include "support/text.h"
+
+namespace zest {
+namespace {
+
+struct Cli {
+    int status;
+    std::string out;
+    std::string err;
+};
+Cli cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = run_zest_spice(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class SpiceImport : public ::testing::Test {
+  protected:
+    testing::TempFolder folder;
+    std::string at(const std::string& name) const { return (folder.path() / name).string(); }
+    std::string deck(const std::string& name, const std::string& text) const {
+        std::ofstream(at(name), std::ios::binary) << text;
+        return at(name);
+    }
+};
+
+TEST_F(SpiceImport, the_input_and_output_are_said_first_then_what_was_assumed) {
+    const std::string in = deck("amp.cir", "amp\nVcc vcc 0 12\nVin IN 0 AC 1\nR1 in OUT 1k\n"
+                                           "R2 out vcc 2k\n.op\n.print ac vdb(out)\n.end\n");
+    const Cli r = cli({"import", in, at("amp.scr")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "in: node 1 (IN), driven by Vin (line 3)\n"
+                     "out: node 2 (OUT), printed on line 7\n" +
+                         in + ":2: Vcc has no AC value: a short at AC, so its nodes vcc and 0 are "
+                              "one node\n" +
+                         in + ":6: ignored .op: ZEST runs the AC analysis only\n" + in +
+                         ": the deck has no .ac line; ZEST's sweep is kept\n");
+    // The command file keeps the same lines after its N.
+    const std::string commands = testing::read_file(at("amp.scr"));
+    EXPECT_NE(commands.find("\r\nin: node 1 (IN), driven by Vin (line 3)\r\n"
+                            "out: node 2 (OUT), printed on line 7\r\n"),
+              std::string::npos)
+        << commands;
+}
+
+TEST_F(SpiceImport, every_problem_is_listed_in_deck_order_and_nothing_is_written) {
+    const std::string in =
+        deck("bad.cir", "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\nR2 2 0 1k tc1=0.01\n"
+                        "Q1 2 1 0 npn\n.temp 60\nV2 2 0 AC 1\n.print ac v(2)\n.end\n");
+    const Cli r = cli({"import", in, at("bad.scr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, in + ":4: F1: a current-controlled source has no ZEST entry; ZEST's controlled "
+                          "sources are controlled by a voltage\n" +
+                         in + ":5: R2: its temperature coefficients change its value at 60 degrees "
+                              "(.temp, line 7); ZEST takes values at the nominal 27 degrees\n" +
+                         in + ":6: Q1: transistors and diodes need an operating point, which "
+                              "zest-spice does not find yet; the next version brings them\n" +
+                         in + ":8: V2: a second AC source; ZEST's gain is V(out)/V(in) for one "
+                              "input (V1, line 2, drives it)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(at("bad.scr")));
+}
+
+TEST_F(SpiceImport, a_deck_that_prints_no_node_voltage_needs_out_on_the_command_line) {
+    const std::string in = deck("rc.cir", "rc\nV1 in 0 AC 1\nR1 in mid 1k\nC1 mid 0 1u\n"
+                                          "R2 mid out 1k\nC2 out 0 1u\n.end\n");
+    const Cli refused = cli({"import", in, at("rc.scr")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              in + ": the deck prints no node voltage but the input (.print, .plot, .probe or "
+                   ".meas, or print, plot, wrdata or meas in .control): name the output with --out "
+                   "NODE\n");
+    EXPECT_FALSE(std::filesystem::exists(at("rc.scr")));
+    // --out before or after the files; the name in any case.
+    for (const auto& args : {std::vector<std::string>{"import", "--out", "MID", in, at("rc.scr")},
+                             std::vector<std::string>{"import", in, at("rc.scr"), "--out=MID"}}) {
+        std::filesystem::remove(at("rc.scr"));
+        const Cli r = cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.starts_with("in: node 1 (in), driven by V1 (line 2)\n"
+                                      "out: node 2 (mid), named by --out\n"))
+            << r.err;
+        const auto replay =
+            testing::run_session("G\nrc.scr\nP\n", {{"rc.scr", testing::read_file(at("rc.scr"))}});
+        ASSERT_EQ(replay.status, 0);
+        EXPECT_EQ(replay.state->settings.outnode, 2);
+        EXPECT_EQ(replay.state->settings.highnode, 3);
+    }
+    EXPECT_EQ(cli({"import", in, "--out"}).status, 2);
+    EXPECT_EQ(cli({"export", in, "--out", "x"}).status, 2);
+}
+
+} // namespace
+} // namespace zest
