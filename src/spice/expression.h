@@ -1,0 +1,58 @@
+// Expressions of a deck's parameters and values, as ngspice reads them
+// in braces and quotes: "{2*rval}", "'sqrt(l*c)'".
+//
+// Operators, from the loosest: "c ? a : b"; "||"; "&&"; "== != <> < <= > >=";
+// "+ -"; "* /"; unary "- + !"; "^" and "**", left to right as ngspice takes
+// them (2**3**2 is 64). A power's right operand may carry a sign (2^-1). A
+// sign right after another operator on a power ("2*-2^2") is refused:
+// ngspice reads that neither as -(2^2) nor as (-2)^2. ngspice's power takes
+// the magnitude of its base ((-2)^3 is 8), and so does this one; pow(x, y)
+// is the C library's.
+//
+// Numbers are SPICE values with their scale suffixes ("100n", "1meg",
+// "4.7kohm"); names are parameters, looked up through the caller, with case
+// ignored; "pi" is the constant where no parameter has that name. Functions:
+// sqrt exp ln log (natural, as in ngspice) log10 abs sin cos tan asin acos
+// atan arctan sinh cosh tanh asinh acosh atanh atan2 pow pwr min max floor
+// ceil int (towards zero) nint (half to even) sgn ternary_fcn.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "real.h"
+
+namespace zest::spice {
+
+// What a name stands for. `known` false: no parameter of that name. Known
+// without a value: the parameter's own definition failed, and that failure
+// has been reported where it was defined.
+struct NameValue {
+    bool known = false;
+    std::optional<Real> value;
+};
+
+// Looks up a parameter (the name in lower case). `depth` is how deep the
+// evaluation asking for it already is; a lookup that evaluates another
+// expression passes it on to evaluate_expression, so that a long chain of
+// parameters is refused rather than exhausting the stack.
+using NameLookup = std::function<NameValue(const std::string& name, int depth)>;
+
+// The value, or why there is none: `error` says what went wrong in this
+// expression ("foo is not a parameter", "division by zero"); it is empty
+// when the cause is a parameter whose failure was reported already.
+struct Evaluation {
+    std::optional<Real> value;
+    std::string error;
+};
+
+// The deepest nesting of parentheses, signs, functions and parameters
+// naming parameters that an evaluation follows.
+constexpr int max_expression_depth = 200;
+
+// Evaluates `text` (the expression without its braces or quotes).
+Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth = 0);
+
+} // namespace zest::spice
