@@ -277,13 +277,7 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
     }
 
-    std::string error;
-    const auto text = read_whole_file(input, error);
-    if (!text) {
-        err << input << ": " << error << '\n';
-        return 1;
-    }
-    spice::ImportResult r = spice::import_deck_text(*text, input, options);
+    spice::ImportResult r = spice::import_deck_file(input, spice::load_deck_file, options);
     if (!r.deck) {
         for (const auto& p : r.problems) err << spice::problem_text(p) << '\n';
         return 1;

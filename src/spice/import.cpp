@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "spice/netlist.h"
+#include "spice/expand.h"
 
 namespace zest::spice {
 
@@ -20,20 +20,36 @@ void sort_in_deck_order(std::vector<Said>& said) {
                      [&](const Said& a, const Said& b) { return key(a) < key(b); });
 }
 
+// The later stages on a deck as read; the deck only when no stage found a
+// problem.
+void translated(const ReadDeck& read, const TranslateOptions& options, ImportResult& r) {
+    const ExpandedDeck expanded = expand_deck(read, r.problems, r.notes);
+    auto deck = translate_deck(expanded, options, r.problems, r.notes);
+    sort_in_deck_order(r.problems);
+    sort_in_deck_order(r.notes);
+    if (r.problems.empty()) r.deck = std::move(deck);
+}
+
 std::string place_text(const Place& p) {
     return p.line == 0 ? p.file : p.file + ":" + std::to_string(p.line);
 }
 
 } // namespace
 
-ImportResult import_deck_text(std::string_view text, const std::string& name,
+ImportResult import_deck_file(const std::string& path, const LoadFile& load,
                               const TranslateOptions& options) {
     ImportResult r;
-    const ExpandedDeck deck = interim_expanded_deck(text, name, r.problems);
-    auto translated = translate_deck(deck, options, r.problems, r.notes);
-    sort_in_deck_order(r.problems);
-    sort_in_deck_order(r.notes);
-    if (r.problems.empty()) r.deck = std::move(translated);
+    const ReadDeck read = read_deck_lines(path, load, r.problems, r.notes);
+    translated(read, options, r);
+    return r;
+}
+
+ImportResult import_deck_text(std::string_view text, const std::string& name,
+                              const TranslateOptions& options, const std::string& folder,
+                              const LoadFile& load) {
+    ImportResult r;
+    const ReadDeck read = read_deck_text(text, name, folder, load, r.problems, r.notes);
+    translated(read, options, r);
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "spice/read.h"
 #include "spice/stages.h"
 #include "spice/translate.h"
 
@@ -19,9 +20,16 @@ struct ImportResult {
     std::vector<Note> notes;
 };
 
-// The deck in `text`, named `name` in the messages.
-ImportResult import_deck_text(std::string_view text, const std::string& name,
+// The deck at `path` (its includes relative to its folder), its files read
+// through `load`.
+ImportResult import_deck_file(const std::string& path, const LoadFile& load,
                               const TranslateOptions& options);
+
+// The deck in `text`, named `name` in the messages, its includes relative
+// to `folder`.
+ImportResult import_deck_text(std::string_view text, const std::string& name,
+                              const TranslateOptions& options, const std::string& folder = ".",
+                              const LoadFile& load = load_deck_file);
 
 // "FILE:LINE: ELEMENT: reason"; "FILE: reason" for the file as a whole.
 std::string problem_text(const Problem& p);

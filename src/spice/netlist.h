@@ -1,5 +1,5 @@
-// What the deck reader's stages share with export: the refusal of a file
-// at a line, the lines of a text, SPICE's numbers and fields.
+// What export and the deck reader's stages share: the refusal of a command
+// file at a line, the lines of a text, SPICE's numbers.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "real.h"
-#include "spice/stages.h"
 
 namespace zest::spice {
 
@@ -32,15 +31,5 @@ std::vector<std::string> split_lines(std::string_view text);
 // Case does not matter. Nullopt for anything else (a digit or sign after the
 // scale, as in "4k7"; no number; a value beyond the range of a double).
 std::optional<Real> spice_value(std::string_view text);
-
-// Fields split at blanks, tabs and commas outside parentheses; "a = b" is
-// the one field "a=b".
-std::vector<std::string> fields(std::string_view text);
-
-// The cards of a deck in memory, read as the old reader did: the title,
-// continuations, comments, the ZEST comments, .control lines and .end; no
-// includes, parameters or subcircuits (each such line a Problem).
-ExpandedDeck interim_expanded_deck(std::string_view text, const std::string& name,
-                                   std::vector<Problem>& problems);
 
 } // namespace zest::spice

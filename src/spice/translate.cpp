@@ -10,6 +10,8 @@
 
 #include "session/input.h"
 #include "spice/deck.h"
+#include "spice/expand.h"
+#include "spice/fields.h"
 #include "spice/netlist.h"
 
 namespace zest::spice {
@@ -36,7 +38,9 @@ std::string lower(std::string_view text) {
     return s;
 }
 
-bool is_ground(std::string_view key) { return key == "0" || key == "gnd"; }
+// The key of a node name: SPICE's names are one whatever their case, and
+// every name of the ground is "0".
+std::string node_key(std::string_view name) { return is_ground_node(name) ? "0" : lower(name); }
 
 std::string line_text(const Place& p) { return "line " + std::to_string(p.line); }
 
@@ -216,19 +220,18 @@ struct Translation {
     void join(const std::string& a, const std::string& b) {
         std::string ra = find(a), rb = find(b);
         if (ra == rb) return;
-        if (is_ground(rb)) std::swap(ra, rb);
+        if (is_ground_node(rb)) std::swap(ra, rb);
         parent[ra] = ra;
         parent[rb] = ra;
     }
     std::string root(const std::string& key) {
         const std::string r = find(key);
-        return is_ground(r) ? std::string("0") : r;
+        return is_ground_node(r) ? std::string("0") : r;
     }
 
     // A node named by a card: its key, its first spelling kept for messages.
     std::string name_node(const Card& c, const std::string& name, bool row, bool column) {
-        std::string key = lower(name);
-        if (key == "gnd") key = "0";
+        const std::string key = node_key(name);
         if (!spelling.contains(key)) {
             spelling[key] = name;
             order.push_back(key);
@@ -485,14 +488,14 @@ std::map<std::string, int> appearances(const ExpandedDeck& deck) {
             nodes = 4;
         std::set<std::string> seen;
         for (std::size_t i = 1; i <= nodes && i < c.fields.size(); ++i)
-            if (seen.insert(lower(c.fields[i])).second) ++count[lower(c.fields[i])];
+            if (seen.insert(node_key(c.fields[i])).second) ++count[node_key(c.fields[i])];
     }
     return count;
 }
 
 bool dangling(const Translation& t, const std::string& name) {
-    const std::string key = lower(name);
-    if (is_ground(key)) return false;
+    const std::string key = node_key(name);
+    if (key == "0") return false;
     const auto at = t.appearances.find(key);
     return at == t.appearances.end() || at->second <= 1;
 }
@@ -552,7 +555,7 @@ void translate_line(Translation& t, const Card& c) {
     t.paths.emplace_back(keys[0], keys[1]);
     t.paths.emplace_back(keys[0], keys[2]);
     t.paths.emplace_back(keys[0], keys[3]);
-    const auto same = [](const std::string& x, const std::string& y) { return lower(x) == lower(y); };
+    const auto same = [](const std::string& x, const std::string& y) { return node_key(x) == node_key(y); };
     if (same(d, e))
         plan(t, c, 'S', {a, b}, {*z0, qw}, line_note(c) + ": far end shorted," + values);
     else if (d_open || e_open)
@@ -641,7 +644,7 @@ void translate_vccs(Translation& t, const Card& c) {
         // terms that cancel.
         for (const auto& [drain, out_sign] : {std::pair{a, 1}, std::pair{b, -1}})
             for (const auto& [gate, in_sign] : {std::pair{p, 1}, std::pair{m, -1}})
-                if (!is_ground(lower(drain)) && !is_ground(lower(gate)))
+                if (!is_ground_node(drain) && !is_ground_node(gate))
                     fet(gate, "0", drain, out_sign * in_sign > 0 ? *g : -*g,
                         "a FET from the ground (one part of a transconductance between four nodes)");
     }
@@ -1158,7 +1161,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
     std::vector<std::string> used;
     std::set<std::string> used_set;
     for (const Planned& p : t.planned)
-        for (const auto& n : p.nodes) used_set.insert(t.root(n == "gnd" ? "0" : lower(n)));
+        for (const auto& n : p.nodes) used_set.insert(t.root(node_key(n)));
     std::string in_key;
     if (t.drive) {
         const auto cut = t.drive->key.find('\n');
@@ -1278,8 +1281,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
     // voltage printed that is not the input.
     std::optional<Output> out;
     if (options.out_node) {
-        std::string key = lower(*options.out_node);
-        if (key == "gnd") key = "0";
+        const std::string key = node_key(*options.out_node);
         if (key == "0" || (t.spelling.contains(key) && t.root(key) == "0"))
             problems.push_back({Place{deck.title.place.file, 0}, "",
                                 "--out " + *options.out_node + " is the ground, which is no output"});
@@ -1294,13 +1296,12 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
             const Printed& p = prints[i];
             const Card& c = *print_cards[i];
             if (p.nodes.empty() || p.nodes.size() > 2) continue;
-            std::string key = lower(p.nodes[0]);
-            if (key == "gnd") key = "0";
-            if (p.nodes.size() == 2 && !is_ground(lower(p.nodes[1]))) {
+            const std::string key = node_key(p.nodes[0]);
+            if (p.nodes.size() == 2 && !is_ground_node(p.nodes[1])) {
                 t.note(c, p.text + " is a voltage between two nodes; ZEST's output is a node against the ground");
                 continue;
             }
-            if (is_ground(key) || (t.spelling.contains(key) && t.root(key) == "0")) continue;
+            if (is_ground_node(key) || (t.spelling.contains(key) && t.root(key) == "0")) continue;
             if (!t.spelling.contains(key) || !used_set.contains(t.root(key))) {
                 // Not said while any card is refused, which may be the one
                 // that would touch it.
@@ -1351,7 +1352,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
         e.value_count = static_cast<int>(p.values.size());
         std::string names;
         for (std::size_t i = 0; i < p.nodes.size(); ++i) {
-            const int n = number.at(t.root(p.nodes[i] == "gnd" ? "0" : lower(p.nodes[i])));
+            const int n = number.at(t.root(node_key(p.nodes[i])));
             e.nodes[i] = static_cast<NodeNumber>(n);
             highnode = std::max(highnode, n);
             names += ' ' + p.nodes[i];
