@@ -279,7 +279,10 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
 
     spice::ImportResult r = spice::import_deck_file(input, spice::load_deck_file, options);
     if (!r.deck) {
+        // The problems, then what was assumed (such as the title line that
+        // looks like an element), which may explain one of them.
         for (const auto& p : r.problems) err << spice::problem_text(p) << '\n';
+        for (const auto& n : r.notes) err << spice::note_text(n) << '\n';
         return 1;
     }
     spice::ImportedDeck& d = *r.deck;

@@ -58,6 +58,6 @@ std::string problem_text(const Problem& p) {
     return place_text(p.place) + ": " + p.element + ": " + p.reason;
 }
 
-std::string note_text(const Note& n) { return place_text(n.place) + ": " + n.text; }
+std::string note_text(const Note& n) { return place_text(n.place) + ": note: " + n.text; }
 
 } // namespace zest::spice

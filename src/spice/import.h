@@ -33,7 +33,8 @@ ImportResult import_deck_text(std::string_view text, const std::string& name,
 
 // "FILE:LINE: ELEMENT: reason"; "FILE: reason" for the file as a whole.
 std::string problem_text(const Problem& p);
-// "FILE:LINE: text"; "FILE: text" for the file as a whole.
+// "FILE:LINE: note: text"; "FILE: note: text" for the file as a whole (a
+// note is never read as a problem).
 std::string note_text(const Note& n);
 
 } // namespace zest::spice

@@ -185,6 +185,7 @@ struct Translation {
     Translation(std::vector<Problem>& p, std::vector<Note>& n) : problems(p), notes(n) {}
     std::vector<Problem>& problems;
     std::vector<Note>& notes;
+    std::string top_file; // the deck's own file, as its messages name it
 
     std::map<std::string, std::string> spelling; // node key -> first spelling
     std::vector<std::string> order;              // node keys in order of appearance
@@ -358,7 +359,14 @@ void plan(Translation& t, const Card& c, char kind, std::vector<std::string> nod
     t.planned.push_back({kind, std::move(nodes), std::move(values), std::move(comment), false});
 }
 
-std::string line_note(const Card& c) { return c.fields[0] + " (deck " + line_text(c.place) + ")"; }
+// Where a card stands, for the comment of its entry: "deck line 3" in the
+// deck itself, "parts.inc line 3" in a file it includes.
+std::string where(const Translation& t, const Place& p) {
+    return (p.file == t.top_file ? std::string("deck") : p.file) + " " + line_text(p);
+}
+std::string line_note(const Translation& t, const Card& c) {
+    return c.fields[0] + " (" + where(t, c.place) + ")";
+}
 
 void notes_of_instance(Translation& t, const Card& c, const Instance& in) {
     if (in.has_tc && !in.temperature)
@@ -408,7 +416,7 @@ void translate_passive(Translation& t, const Card& c) {
         v = c.kind == 'C' ? v * in.m : v / in.m;
         told += " m=" + deck_number(in.m);
     }
-    plan(t, c, c.kind, {c.fields[1], c.fields[2]}, {v}, line_note(c) + ": " + told);
+    plan(t, c, c.kind, {c.fields[1], c.fields[2]}, {v}, line_note(t, c) + ": " + told);
 }
 
 void translate_coupling(Translation& t, const Card& c) {
@@ -467,8 +475,8 @@ void translate_coupling(Translation& t, const Card& c) {
     const std::string& s1 = l2.fields[turned ? 2 : 1];
     const std::string& s2 = l2.fields[turned ? 1 : 2];
     plan(t, c, 'T', {l1.fields[1], l1.fields[2], s1, s2}, {*lp, std::sqrt(*ls / *lp), coupling},
-         line_note(c) + ": " + l1.fields[0] + " (deck " + line_text(l1.place) + ") the primary, " +
-             l2.fields[0] + " (deck " + line_text(l2.place) + ") the secondary, dotted on " +
+         line_note(t, c) + ": " + l1.fields[0] + " (" + where(t, l1.place) + ") the primary, " +
+             l2.fields[0] + " (" + where(t, l2.place) + ") the secondary, dotted on " +
              (turned ? "its second node (a negative coupling)" : "their first nodes"));
 }
 
@@ -557,15 +565,15 @@ void translate_line(Translation& t, const Card& c) {
     t.paths.emplace_back(keys[0], keys[3]);
     const auto same = [](const std::string& x, const std::string& y) { return node_key(x) == node_key(y); };
     if (same(d, e))
-        plan(t, c, 'S', {a, b}, {*z0, qw}, line_note(c) + ": far end shorted," + values);
+        plan(t, c, 'S', {a, b}, {*z0, qw}, line_note(t, c) + ": far end shorted," + values);
     else if (d_open || e_open)
-        plan(t, c, 'O', {a, b}, {*z0, qw}, line_note(c) + ": far end open," + values);
+        plan(t, c, 'O', {a, b}, {*z0, qw}, line_note(t, c) + ": far end open," + values);
     else if (same(a, b))
-        plan(t, c, 'S', {d, e}, {*z0, qw}, line_note(c) + ": near end shorted," + values);
+        plan(t, c, 'S', {d, e}, {*z0, qw}, line_note(t, c) + ": near end shorted," + values);
     else if (a_open || b_open)
-        plan(t, c, 'O', {d, e}, {*z0, qw}, line_note(c) + ": near end open," + values);
+        plan(t, c, 'O', {d, e}, {*z0, qw}, line_note(t, c) + ": near end open," + values);
     else
-        plan(t, c, 'X', {a, b, d, e}, {*z0, qw}, line_note(c) + ":" + values);
+        plan(t, c, 'X', {a, b, d, e}, {*z0, qw}, line_note(t, c) + ":" + values);
 }
 
 // A linear controlled source: two output nodes, two control nodes and a
@@ -604,7 +612,7 @@ void translate_vcvs(Translation& t, const Card& c) {
     t.paths.emplace_back(p, m);
     plan(t, c, 'A', {c.fields[3], c.fields[4], c.fields[1], c.fields[2]},
          {*gain, vcvs_r_out, vcvs_break_freq},
-         line_note(c) + ": an op-amp with the least output resistance (1e-6 ohm), no pole");
+         line_note(t, c) + ": an op-amp with the least output resistance (1e-6 ohm), no pole");
 }
 
 // A voltage-controlled current source as ZEST's FET, whose drain current
@@ -627,7 +635,7 @@ void translate_vccs(Translation& t, const Card& c) {
     const auto fet = [&](const std::string& gate, const std::string& source, const std::string& drain,
                          Real gm, const std::string& what) {
         plan(t, c, 'J', {gate, source, drain}, {gm},
-             line_note(c) + ": " + what + ", gate " + gate + ", source " + source + ", drain " + drain);
+             line_note(t, c) + ": " + what + ", gate " + gate + ", source " + source + ", drain " + drain);
     };
     if (kb == km)
         fet(p, b, a, *g, "a FET");
@@ -973,6 +981,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
                                            std::vector<Problem>& problems, std::vector<Note>& notes) {
     const std::size_t problems_before = problems.size();
     Translation t(problems, notes);
+    t.top_file = deck.title.place.file;
 
     // The ZEST comments of a deck that zest-spice wrote: each entry comment
     // belongs to the card that follows it.
@@ -1046,7 +1055,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
                 }
                 t.planned.push_back({e.kind, nodes,
                                      std::vector<Real>(e.values.begin(), e.values.begin() + e.value_count),
-                                     "ZEST entry " + std::to_string(ec.k) + " (deck " + line_text(c.place) + ")",
+                                     "ZEST entry " + std::to_string(ec.k) + " (" + where(t, c.place) + ")",
                                      true});
                 i += lines.size();
                 continue;

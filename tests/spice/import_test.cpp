@@ -43,10 +43,10 @@ TEST_F(SpiceImport, the_input_and_output_are_said_first_then_what_was_assumed) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "in: node 1 (IN), driven by Vin (line 3)\n"
                      "out: node 2 (OUT), printed on line 7\n" +
-                         in + ":2: Vcc has no AC value: a short at AC, so its nodes vcc and 0 are "
-                              "one node\n" +
-                         in + ":6: ignored .op: ZEST runs the AC analysis only\n" + in +
-                         ": the deck has no .ac line; ZEST's sweep is kept\n");
+                         in + ":2: note: Vcc has no AC value: a short at AC, so its nodes vcc and "
+                              "0 are one node\n" +
+                         in + ":6: note: ignored .op: ZEST runs the AC analysis only\n" + in +
+                         ": note: the deck has no .ac line; ZEST's sweep is kept\n");
     // The command file keeps the same lines after its N.
     const std::string commands = testing::read_file(at("amp.scr"));
     EXPECT_NE(commands.find("\r\nin: node 1 (IN), driven by Vin (line 3)\r\n"
@@ -68,7 +68,11 @@ TEST_F(SpiceImport, every_problem_is_listed_in_deck_order_and_nothing_is_written
                          in + ":6: Q1: transistors and diodes need an operating point, which "
                               "zest-spice does not find yet; the next version brings them\n" +
                          in + ":8: V2: a second AC source; ZEST's gain is V(out)/V(in) for one "
-                              "input (V1, line 2, drives it)\n");
+                              "input (V1, line 2, drives it)\n" +
+                         // then the notes, which may explain a problem
+                         in + ":7: note: ignored .temp: ZEST's elements take their values at the "
+                              "nominal temperature\n" +
+                         in + ": note: the deck has no .ac line; ZEST's sweep is kept\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(at("bad.scr")));
 }
@@ -81,7 +85,8 @@ TEST_F(SpiceImport, a_deck_that_prints_no_node_voltage_needs_out_on_the_command_
     EXPECT_EQ(refused.err,
               in + ": the deck prints no node voltage but the input (.print, .plot, .probe or "
                    ".meas, or print, plot, wrdata or meas in .control): name the output with --out "
-                   "NODE\n");
+                   "NODE\n" +
+                  in + ": note: the deck has no .ac line; ZEST's sweep is kept\n");
     EXPECT_FALSE(std::filesystem::exists(at("rc.scr")));
     // --out before or after the files; the name in any case.
     for (const auto& args : {std::vector<std::string>{"import", "--out", "MID", in, at("rc.scr")},

@@ -19,7 +19,7 @@ TEST(SpiceBinary, exit_status_and_messages_of_the_real_program) {
         "cd " + shell_quoted(work.path().string()) + " && " + shell_quoted(ZEST_SPICE_BINARY) + " ";
     std::ofstream(work.path() / "rc.scr") << "R\n1 2 1000\nC\n2 0 1e-7\nM\nfstp\n3\nnone\nN\n";
     std::ofstream(work.path() / "bad.cir")
-        << "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\nB1 2 0 V=1\n.end\n";
+        << "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\nB1 2 0 V=1\n.ac dec 5 1 1k\n.end\n";
 
     CommandResult r = run_command(in + "export rc.scr 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;

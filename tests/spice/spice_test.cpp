@@ -206,7 +206,8 @@ TEST(SpiceCommandLine, usage_refusals_and_files_written_whole_or_not_at_all) {
     EXPECT_EQ(cli({"--help"}).status, 0);
 
     std::ofstream(at("good.scr")) << "R\n1 2 1000\nC\n2 0 1e-7\nN\n";
-    std::ofstream(at("bad.cir")) << "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\n.print ac v(2)\n.end\n";
+    std::ofstream(at("bad.cir"))
+        << "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\n.ac dec 5 1 1k\n.print ac v(2)\n.end\n";
     // The input is never overwritten, however it is named.
     const Cli same = cli({"export", at("good.scr"), folder.path().string() + "/./good.scr"});
     EXPECT_EQ(same.status, 2);

@@ -297,18 +297,18 @@ TEST(Translate, what_is_dropped_or_assumed_is_said_once) {
                                     ".endc"});
     ASSERT_TRUE(t.deck) << joined(t.problems);
     EXPECT_EQ(joined(t.notes),
-              joined({"deck.cir:2: V1's AC 2 90: ZEST's gain is the ratio V(out)/V(in), which the "
+              joined({"deck.cir:2: note: V1's AC 2 90: ZEST's gain is the ratio V(out)/V(in), which the "
                       "source's magnitude and phase do not change",
-                      "deck.cir:3: Vcc has no AC value: a short at AC, so its nodes vcc and 0 are "
+                      "deck.cir:3: note: Vcc has no AC value: a short at AC, so its nodes vcc and 0 are "
                       "one node",
-                      "deck.cir:4: Ib has no AC value: open at AC, left out",
-                      "deck.cir:5: R1: its temperature coefficients have no effect at the nominal "
+                      "deck.cir:4: note: Ib has no AC value: open at AC, left out",
+                      "deck.cir:5: note: R1: its temperature coefficients have no effect at the nominal "
                       "temperature, at which ZEST takes its value",
-                      "deck.cir:6: C1: ic= is a transient analysis's start; ignored",
-                      "deck.cir:8: ignored .tran: ZEST runs the AC analysis only",
-                      "deck.cir:9: ignored .options",
-                      "deck.cir:13: the .control block's own commands are not run (run and set)",
-                      "deck.cir:10: its 40 points are all at 500000 Hz; ZEST sweeps that "
+                      "deck.cir:6: note: C1: ic= is a transient analysis's start; ignored",
+                      "deck.cir:8: note: ignored .tran: ZEST runs the AC analysis only",
+                      "deck.cir:9: note: ignored .options",
+                      "deck.cir:13: note: the .control block's own commands are not run (run and set)",
+                      "deck.cir:10: note: its 40 points are all at 500000 Hz; ZEST sweeps that "
                       "frequency once"}));
     // One point, which a replay sweeps once.
     const auto r = testing::run_session("G\nd.scr\nN\n\nP\n",
@@ -327,7 +327,7 @@ TEST(Translate, an_impossible_display_comment_keeps_the_start_gain_limits) {
     EXPECT_FALSE(t.deck->settings.disp);
     EXPECT_EQ(t.deck->settings.ymax, 0);
     EXPECT_EQ(t.deck->settings.ymin, -50);
-    EXPECT_TRUE(has(t.notes, "deck.cir:2: the display's ymax 5 is not above its ymin 30, which "
+    EXPECT_TRUE(has(t.notes, "deck.cir:2: note: the display's ymax 5 is not above its ymin 30, which "
                              "ZEST refuses; the gain limits 0 and -50 are kept"));
 }
 
@@ -369,7 +369,7 @@ TEST(Translate, a_stop_frequency_off_the_steps_is_noted) {
     deck.push_back(".ac dec 10 10 50k");
     const auto t = translate(deck);
     ASSERT_TRUE(t.deck);
-    EXPECT_TRUE(has(t.notes, "deck.cir:6: ZEST's last point is 39810.7170553498 Hz; ngspice also "
+    EXPECT_TRUE(has(t.notes, "deck.cir:6: note: ZEST's last point is 39810.7170553498 Hz; ngspice also "
                              "sweeps the stop frequency, 50000 Hz"));
 }
 
