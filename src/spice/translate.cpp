@@ -755,9 +755,15 @@ void refuse_element(Translation& t, const Card& c) {
         return t.problem(c, "an XSPICE code model has no ZEST entry");
     case 'X':
         return t.problem(c, "a subcircuit call that was not expanded");
-    default:
-        return t.problem(c, "an element of type " + std::string(1, c.kind) +
+    default: {
+        // The name's first character, whole: a letter of UTF-8 may be more
+        // than one byte.
+        const std::string& name = c.fields[0];
+        std::size_t end = 1;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+        return t.problem(c, "an element of type " + (end == 1 ? std::string(1, c.kind) : name.substr(0, end)) +
                                 " has no ZEST entry (ZEST takes " + std::string(element_letters) + ")");
+    }
     }
 }
 
@@ -1132,7 +1138,6 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
     // The sweep.
     Settings target;
     if (display_line) apply_display(target, *display_line, notes);
-    bool have_sweep = false;
     if (t.sweep_card || control_ac) {
         const Card& ac = t.sweep_card ? *t.sweep_card : *control_ac;
         std::vector<std::string> f = ac.fields;
@@ -1141,14 +1146,12 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
         if (const auto s = commented_sweep(sweep_comment_text, f, never)) {
             target.fsca = s->fsca, target.fstp = s->fstp, target.fmin = s->fmin, target.fmax = s->fmax;
             t.step_never_derived = never;
-            have_sweep = true;
         } else {
             bool ok = false;
             const Settings read = read_ac(t, ac, f, ok);
             if (ok) {
                 target.fsca = read.fsca, target.fstp = read.fstp, target.fmin = read.fmin,
                 target.fmax = read.fmax;
-                have_sweep = true;
                 Settings swept = target;
                 apply_fdel_rule(swept);
                 const auto fs = sweep_frequencies(swept);
@@ -1331,7 +1334,8 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
                                 "with --out NODE"});
     }
 
-    if (problems.size() != problems_before) return std::nullopt;
+    // A problem of any stage, this one's or an earlier one's, leaves no deck.
+    if (!problems.empty()) return std::nullopt;
 
     // The numbers: a deck whose nodes are named 1 to n keeps them; any other
     // is numbered in order of appearance.
@@ -1385,7 +1389,6 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
                   t.drive->element + " (" + line_text(t.drive->place) + ")";
     d.out_choice = "out: node " + std::to_string(d.outnode) + " (" + t.spelling[out->key] + "), " +
                    out->choice_tail;
-    (void)have_sweep;
     return d;
 }
 
