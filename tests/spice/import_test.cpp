@@ -4,10 +4,12 @@
 // --out NODE for a deck that prints no node voltage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "spice/import.h"
 #include "spice_cli.h"
 #include "support/session.h"
 #include "support/text.h"
@@ -109,3 +111,69 @@ TEST_F(SpiceImport, a_deck_that_prints_no_node_voltage_needs_out_on_the_command_
 
 } // namespace
 } // namespace zest
+
+namespace zest::spice {
+namespace {
+
+// Decks through every stage, as the command line reads them.
+TEST(SpiceImportPipeline, decks_in_the_forms_engineers_write_come_in) {
+    const struct {
+        const char* what;
+        std::string deck;
+        std::vector<std::string> entries; // letter and nodes
+        const char* out;
+    } cases[] = {
+        {"a name inside a subcircuit and again at the top is no second element",
+         "t\nV1 in 0 AC 1\n.subckt sec a b\nR1 a b 1k\nC1 b 0 1n\n.ends\nX1 in mid sec\n"
+         "R1 mid out 1k\nC1 out 0 1n\n.print ac v(out)\n.end\n",
+         {"R 1 2", "C 2 0", "R 2 3", "C 3 0"},
+         "out: node 3 (out), printed on line 10"},
+        {"node pairs in parentheses",
+         "t\nV1 1 0 AC 1\nR1 1 2 1k\nE1 (3 0) (2 0) -10\nR2 3 0 1k\n.print ac v(3)\n.end\n",
+         {"R 1 2", "A 2 0 3 0", "R 3 0"},
+         "out: node 3 (3), printed on line 6"},
+        {"a byte-order mark, CR LF, and a print of the .control block against gnd",
+         "\xEF\xBB\xBFt\r\nV1 1 0 AC 1\r\nR1 1 2 1k\r\nC1 2 0 1n\r\n.control\r\nrun\r\n"
+         "print v(2,gnd)\r\n.endc\r\n.end\r\n",
+         {"R 1 2", "C 2 0"},
+         "out: node 2 (2), printed on line 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportResult r = import_deck_text(c.deck, "deck.cir", {});
+        std::string problems;
+        for (const auto& p : r.problems) problems += problem_text(p) + "\n";
+        ASSERT_TRUE(r.deck) << problems;
+        std::vector<std::string> entries;
+        for (const auto& e : r.deck->entries) {
+            std::string text(1, e.element.kind);
+            for (int i = 0; i < e.element.node_count; ++i)
+                text += ' ' + std::to_string(e.element.nodes[static_cast<std::size_t>(i)]);
+            entries.push_back(text);
+        }
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(r.deck->out_choice, c.out);
+    }
+}
+
+TEST(SpiceImportPipeline, the_problems_of_every_stage_come_in_deck_order) {
+    const ImportResult r = import_deck_text(
+        "t\nV1 1 0 AC 1\nX1 1 2 nosuch\nF1 2 0 V1 2\n.param a={b}\nR1 2 0 {a}\n.include gone.inc\n"
+        "H1 2 0 V1 2\n.print ac v(2)\n.end\n",
+        "deck.cir", {}, ".",
+        [](const std::string&, std::string& error) -> std::optional<std::string> {
+            error = "no such file";
+            return std::nullopt;
+        });
+    ASSERT_FALSE(r.deck);
+    std::vector<std::size_t> lines;
+    for (const auto& p : r.problems) lines.push_back(p.place.line);
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << lines.size();
+    std::string text;
+    for (const auto& p : r.problems) text += problem_text(p) + "\n";
+    for (const char* part : {"deck.cir:3: X1", "deck.cir:4: F1", "deck.cir:7:", "deck.cir:8: H1"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+}
+
+} // namespace
+} // namespace zest::spice
