@@ -169,8 +169,10 @@ struct Source {
     Real ac_phase = 0;
 };
 
+// The AC source: the keys of its two nodes; which one it drives is known
+// only once every join is.
 struct Drive {
-    std::string key;
+    std::string a, b;
     std::string element;
     Place place;
     bool current = false;
@@ -727,8 +729,7 @@ void translate_source(Translation& t, const Card& c) {
     }
     const std::string a = t.name_node(c, c.fields[1], false, false);
     const std::string b = t.name_node(c, c.fields[2], false, false);
-    // Which node it drives is known only after every join: kept as both.
-    t.drive = Drive{a + "\n" + b, c.fields[0], c.place, !voltage};
+    t.drive = Drive{a, b, c.fields[0], c.place, !voltage};
     if (*s->ac_magnitude != 1 || s->ac_phase != 0)
         t.note(c, c.fields[0] + "'s AC " + deck_number(*s->ac_magnitude) +
                       (s->ac_phase != 0 ? " " + deck_number(s->ac_phase) : std::string()) +
@@ -774,6 +775,8 @@ void refuse_element(Translation& t, const Card& c) {
 struct Printed {
     std::string text;
     std::vector<std::string> nodes;
+    Place place;         // of the card or .control line that prints it
+    std::string element; // its first field
 };
 std::vector<Printed> printed_voltages(std::string_view text) {
     static const std::set<std::string> functions = {"v", "vm", "vdb", "vp", "vph", "vr", "vi"};
@@ -791,7 +794,7 @@ std::vector<Printed> printed_voltages(std::string_view text) {
         if (!functions.contains(low.substr(from, open - from))) continue;
         const auto close = low.find(')', open);
         if (close == std::string::npos) break;
-        Printed p{std::string(text.substr(from, close + 1 - from)), {}};
+        Printed p{std::string(text.substr(from, close + 1 - from)), {}, {}, {}};
         std::string arg;
         for (std::size_t i = open + 1; i <= close; ++i) {
             const char ch = text[i];
@@ -946,8 +949,18 @@ void read_temperature(Translation& t, const Card& c) {
     }
 }
 
-void translate_control(Translation& t, const Card& c, std::vector<Printed>& prints,
-                       std::vector<const Card*>& print_cards) {
+// The node voltages a print, plot or measurement card names, in order.
+void add_printed(std::vector<Printed>& prints, const Place& place, const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 1; i < words.size(); ++i) text += words[i] + ' ';
+    for (auto& p : printed_voltages(text)) {
+        p.place = place;
+        p.element = words[0];
+        prints.push_back(std::move(p));
+    }
+}
+
+void translate_control(Translation& t, const Card& c, std::vector<Printed>& prints) {
     const std::string word = lower(c.fields[0]);
     if (word == ".ac") {
         if (t.sweep_card) {
@@ -959,12 +972,7 @@ void translate_control(Translation& t, const Card& c, std::vector<Printed>& prin
     }
     if (word == ".print" || word == ".plot" || word == ".probe" || word == ".meas" ||
         word == ".measure") {
-        std::string text;
-        for (std::size_t i = 1; i < c.fields.size(); ++i) text += c.fields[i] + ' ';
-        for (auto& p : printed_voltages(text)) {
-            prints.push_back(std::move(p));
-            print_cards.push_back(&c);
-        }
+        add_printed(prints, c.place, c.fields);
         if (word == ".meas" || word == ".measure")
             t.note(c, "ignored " + c.fields[0] + ": ZEST shows the gain and phase of each point");
         return;
@@ -981,33 +989,31 @@ void translate_control(Translation& t, const Card& c, std::vector<Printed>& prin
     t.problem(c, "an unknown control line");
 }
 
-} // namespace
+// The ZEST comments of a deck that zest-spice wrote: the sweep to every
+// digit, the display, and each entry comment with the card that follows it.
+struct ZestComments {
+    std::optional<std::string> sweep;
+    std::optional<Line> display;
+    std::map<std::size_t, EntryComment> before; // card index -> its entry
+};
 
-std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const TranslateOptions& options,
-                                           std::vector<Problem>& problems, std::vector<Note>& notes) {
-    const std::size_t problems_before = problems.size();
-    Translation t(problems, notes);
-    t.top_file = deck.title.place.file;
-
-    // The ZEST comments of a deck that zest-spice wrote: each entry comment
-    // belongs to the card that follows it.
-    std::optional<std::string> sweep_comment_text;
-    std::optional<Line> display_line;
-    std::map<std::size_t, EntryComment> comment_before; // card index -> its entry
-    {
-        std::size_t card = 0;
-        for (const Line& z : deck.zest_comments) {
-            while (card < deck.cards.size() && deck.cards[card].place.file == z.place.file &&
-                   deck.cards[card].place.line < z.place.line)
-                ++card;
-            if (auto e = parse_entry_comment(z.text)) comment_before[card] = *e;
-            if (z.text.starts_with(display_comment_start)) display_line = z;
-            if (z.text.starts_with(sweep_comment_start))
-                sweep_comment_text = z.text.substr(sweep_comment_start.size());
-        }
+ZestComments zest_comments_of(const ExpandedDeck& deck) {
+    ZestComments z;
+    std::size_t card = 0;
+    for (const Line& line : deck.zest_comments) {
+        while (card < deck.cards.size() && deck.cards[card].place.file == line.place.file &&
+               deck.cards[card].place.line < line.place.line)
+            ++card;
+        if (auto e = parse_entry_comment(line.text)) z.before[card] = *e;
+        if (line.text.starts_with(display_comment_start)) z.display = line;
+        if (line.text.starts_with(sweep_comment_start)) z.sweep = line.text.substr(sweep_comment_start.size());
     }
+    return z;
+}
 
-    // Names, inductors and their couplings first: a message names the cause.
+// Names, inductors and their couplings, before any card is translated, so
+// that a message names the cause: the cards that repeat a name are given back.
+std::set<const Card*> check_names(Translation& t, const ExpandedDeck& deck) {
     std::map<std::string, const Card*> element_names;
     std::set<const Card*> duplicates;
     for (const Card& c : deck.cards) {
@@ -1024,337 +1030,312 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
     }
     for (const Card& c : deck.cards)
         if (c.kind == 'K' && !duplicates.contains(&c) && c.fields.size() >= 3)
-            for (std::size_t i = 1; i <= 2; ++i)
-                t.coupled_by.emplace(lower(c.fields[i]), &c);
+            for (std::size_t i = 1; i <= 2; ++i) t.coupled_by.emplace(lower(c.fields[i]), &c);
+    return duplicates;
+}
 
-    t.appearances = appearances(deck);
-    // The temperature of the analysis, which temperature coefficients need.
-    for (const Card& c : deck.cards)
-        if (c.kind == '.' && !c.fields.empty()) read_temperature(t, c);
+// An entry as zest-spice wrote it, when the cards from `i` on are still the
+// lines written under its comment: the number of cards taken, 0 for none.
+std::size_t take_written_entry(Translation& t, const ExpandedDeck& deck, std::size_t i,
+                               const EntryComment& ec) {
+    const auto lines = element_lines(ec.element, ec.k);
+    if (lines.empty() || i + lines.size() > deck.cards.size()) return 0;
+    for (std::size_t j = 0; j < lines.size(); ++j)
+        if (!same_fields(words_of(lines[j]), deck.cards[i + j].fields)) return 0;
+    const Card& c = deck.cards[i];
+    const EnteredElement& e = ec.element;
+    std::vector<std::string> nodes;
+    for (int n = 0; n < e.node_count; ++n) {
+        nodes.push_back(std::to_string(e.nodes[static_cast<std::size_t>(n)]));
+        t.name_node(c, nodes.back(), true, true);
+    }
+    // What ZEST's own entry held: its nodes as one part of the circuit.
+    for (std::size_t n = 1; n < nodes.size(); ++n) t.paths.emplace_back(nodes[0], nodes[n]);
+    if (e.kind == 'X' || e.kind == 'S' || e.kind == 'O') {
+        if (t.lines_planned == max_lines) t.problem(c, "ZEST's line table holds 20 lines and stubs");
+        ++t.lines_planned;
+    }
+    t.planned.push_back({e.kind, nodes, std::vector<Real>(e.values.begin(), e.values.begin() + e.value_count),
+                         "ZEST entry " + std::to_string(ec.k) + " (" + where(t, c.place) + ")", true});
+    return lines.size();
+}
 
-    std::vector<Printed> prints;
-    std::vector<const Card*> print_cards;
-    for (std::size_t i = 0; i < deck.cards.size();) {
-        const Card& c = deck.cards[i];
-        if (duplicates.contains(&c) || c.fields.empty()) {
-            ++i;
+void translate_card(Translation& t, const Card& c, std::vector<Printed>& prints) {
+    switch (c.kind) {
+    case '.':
+        return translate_control(t, c, prints);
+    case 'R':
+    case 'C':
+    case 'L':
+        return translate_passive(t, c);
+    case 'K':
+        return translate_coupling(t, c);
+    case 'T':
+        return translate_line(t, c);
+    case 'E':
+        return translate_vcvs(t, c);
+    case 'G':
+        return translate_vccs(t, c);
+    case 'V':
+    case 'I':
+        return translate_source(t, c);
+    default:
+        return refuse_element(t, c);
+    }
+}
+
+// The .control block: its print, plot, wrdata and meas name outputs, an ac
+// command is the sweep when the deck has no .ac line; the rest is not run.
+std::optional<Card> read_control_block(Translation& t, const ExpandedDeck& deck, std::vector<Printed>& prints) {
+    std::optional<Card> ac;
+    std::vector<std::string> dropped;
+    std::optional<Place> first_dropped;
+    for (const Line& l : deck.control) {
+        const auto words = words_of(l.text);
+        if (words.empty()) continue;
+        const std::string w = lower(words[0]);
+        if (w == ".control" || w == ".endc") continue;
+        if (w == "print" || w == "plot" || w == "wrdata" || w == "meas" || w == "measure") {
+            add_printed(prints, l.place, words);
             continue;
         }
-        // An entry as zest-spice wrote it, when its lines follow unchanged.
-        if (const auto at = comment_before.find(i); at != comment_before.end()) {
-            const EntryComment& ec = at->second;
-            const auto lines = element_lines(ec.element, ec.k);
-            bool same = !lines.empty() && i + lines.size() <= deck.cards.size();
-            for (std::size_t j = 0; same && j < lines.size(); ++j)
-                same = same_fields(words_of(lines[j]), deck.cards[i + j].fields);
-            if (same) {
-                const EnteredElement& e = ec.element;
-                std::vector<std::string> nodes;
-                for (int n = 0; n < e.node_count; ++n) {
-                    nodes.push_back(std::to_string(e.nodes[static_cast<std::size_t>(n)]));
-                    t.name_node(c, nodes.back(), true, true);
-                }
-                for (std::size_t n = 1; n < nodes.size(); ++n) t.paths.emplace_back(nodes[0], nodes[n]);
-                if (e.kind == 'X' || e.kind == 'S' || e.kind == 'O') {
-                    if (t.lines_planned == max_lines) t.problem(c, "ZEST's line table holds 20 lines and stubs");
-                    ++t.lines_planned;
-                }
-                t.planned.push_back({e.kind, nodes,
-                                     std::vector<Real>(e.values.begin(), e.values.begin() + e.value_count),
-                                     "ZEST entry " + std::to_string(ec.k) + " (" + where(t, c.place) + ")",
-                                     true});
-                i += lines.size();
-                continue;
-            }
+        if (w == "ac" && !t.sweep_card && !ac) {
+            ac = Card{l.place, '.', words};
+            continue;
         }
-        ++i;
-        switch (c.kind) {
-        case '.':
-            translate_control(t, c, prints, print_cards);
-            break;
-        case 'R':
-        case 'C':
-        case 'L':
-            translate_passive(t, c);
-            break;
-        case 'K':
-            translate_coupling(t, c);
-            break;
-        case 'T':
-            translate_line(t, c);
-            break;
-        case 'E':
-            translate_vcvs(t, c);
-            break;
-        case 'G':
-            translate_vccs(t, c);
-            break;
-        case 'V':
-        case 'I':
-            translate_source(t, c);
-            break;
-        default:
-            refuse_element(t, c);
-        }
+        if (std::find(dropped.begin(), dropped.end(), w) == dropped.end()) dropped.push_back(w);
+        if (!first_dropped) first_dropped = l.place;
     }
+    if (!dropped.empty())
+        t.notes.push_back({*first_dropped, "the .control block's own commands are not run (" + listing(dropped) + ")"});
+    return ac;
+}
 
-
-    // The .control block: its print, plot, wrdata and meas name outputs, an
-    // ac command the sweep when the deck has no .ac line; the rest is not run.
-    std::optional<Card> control_ac;
-    std::vector<Card> control_cards; // kept for the places of their outputs
-    {
-        std::vector<std::string> dropped;
-        std::optional<Place> first_dropped;
-        for (const Line& l : deck.control) {
-            const auto words = words_of(l.text);
-            if (words.empty()) continue;
-            const std::string w = lower(words[0]);
-            if (w == ".control" || w == ".endc") continue;
-            if (w == "print" || w == "plot" || w == "wrdata" || w == "meas" || w == "measure") {
-                control_cards.push_back(Card{l.place, '.', words});
-                continue;
-            }
-            if (w == "ac" && !t.sweep_card && !control_ac) {
-                control_ac = Card{l.place, '.', words};
-                continue;
-            }
-            if (std::find(dropped.begin(), dropped.end(), w) == dropped.end()) dropped.push_back(w);
-            if (!first_dropped) first_dropped = l.place;
-        }
-        if (!dropped.empty())
-            notes.push_back({*first_dropped, "the .control block's own commands are not run (" +
-                                                 listing(dropped) + ")"});
-    }
-    for (const Card& c : control_cards) {
-        std::string text;
-        for (std::size_t i = 1; i < c.fields.size(); ++i) text += c.fields[i] + ' ';
-        for (auto& p : printed_voltages(text)) {
-            prints.push_back(std::move(p));
-            print_cards.push_back(&c);
-        }
-    }
-
-    // The sweep.
+// The settings of the sweep and the display: the start values where the
+// deck says nothing.
+Settings settings_of(Translation& t, const ExpandedDeck& deck, const ZestComments& z,
+                     const std::optional<Card>& control_ac) {
     Settings target;
-    if (display_line) apply_display(target, *display_line, notes);
-    if (t.sweep_card || control_ac) {
-        const Card& ac = t.sweep_card ? *t.sweep_card : *control_ac;
-        std::vector<std::string> f = ac.fields;
-        if (!t.sweep_card) f[0] = ".ac";
-        bool never = false;
-        if (const auto s = commented_sweep(sweep_comment_text, f, never)) {
-            target.fsca = s->fsca, target.fstp = s->fstp, target.fmin = s->fmin, target.fmax = s->fmax;
-            t.step_never_derived = never;
-        } else {
-            bool ok = false;
-            const Settings read = read_ac(t, ac, f, ok);
-            if (ok) {
-                target.fsca = read.fsca, target.fstp = read.fstp, target.fmin = read.fmin,
-                target.fmax = read.fmax;
-                Settings swept = target;
-                apply_fdel_rule(swept);
-                const auto fs = sweep_frequencies(swept);
-                if (fs.size() == max_rows)
-                    t.note(ac, "ZEST sweeps at most 32767 points; the sweep ends at " +
-                                   deck_number(fs.back()) + " Hz");
-                else if (!fs.empty() && fs.back() < target.fmax * (1 - 1e-9))
-                    t.note(ac, "ZEST's last point is " + deck_number(fs.back()) +
-                                   " Hz; ngspice also sweeps the stop frequency, " +
-                                   deck_number(target.fmax) + " Hz");
-            }
-        }
+    if (z.display) apply_display(target, *z.display, t.notes);
+    if (!t.sweep_card && !control_ac) {
+        t.notes.push_back({Place{deck.title.place.file, 0}, "the deck has no .ac line; ZEST's sweep is kept"});
+        return target;
     }
-    if (!t.sweep_card && !control_ac)
-        notes.push_back({Place{deck.title.place.file, 0}, "the deck has no .ac line; ZEST's sweep is kept"});
+    const Card& ac = t.sweep_card ? *t.sweep_card : *control_ac;
+    std::vector<std::string> f = ac.fields;
+    f[0] = ".ac";
+    bool never = false;
+    const auto take = [&target](const Settings& s) {
+        target.fsca = s.fsca, target.fstp = s.fstp, target.fmin = s.fmin, target.fmax = s.fmax;
+    };
+    if (const auto s = commented_sweep(z.sweep, f, never)) {
+        take(*s);
+        t.step_never_derived = never;
+        return target;
+    }
+    bool ok = false;
+    const Settings read = read_ac(t, ac, f, ok);
+    if (!ok) return target;
+    take(read);
+    Settings swept = target;
+    apply_fdel_rule(swept);
+    const auto fs = sweep_frequencies(swept);
+    if (fs.size() == max_rows)
+        t.note(ac, "ZEST sweeps at most 32767 points; the sweep ends at " + deck_number(fs.back()) + " Hz");
+    else if (!fs.empty() && fs.back() < target.fmax * (1 - 1e-9))
+        t.note(ac, "ZEST's last point is " + deck_number(fs.back()) +
+                       " Hz; ngspice also sweeps the stop frequency, " + deck_number(target.fmax) + " Hz");
+    return target;
+}
 
-    // The nodes: the ones the entries use and the input, each a set of
-    // names that the joins made one.
-    std::vector<std::string> used;
+// The nodes of the circuit: the ones the entries use and the input, each
+// the set of names (its members) that the joins made one, in order of
+// appearance.
+struct Nodes {
+    std::vector<std::string> used; // roots, the ground left out
     std::set<std::string> used_set;
-    for (const Planned& p : t.planned)
-        for (const auto& n : p.nodes) used_set.insert(t.root(node_key(n)));
-    std::string in_key;
-    if (t.drive) {
-        const auto cut = t.drive->key.find('\n');
-        const std::string a = t.root(t.drive->key.substr(0, cut));
-        const std::string b = t.root(t.drive->key.substr(cut + 1));
-        const Card* at = nullptr;
-        for (const Card& c : deck.cards)
-            if (c.place.file == t.drive->place.file && c.place.line == t.drive->place.line &&
-                !c.fields.empty() && c.fields[0] == t.drive->element)
-                at = &c;
-        const auto refuse = [&](std::string reason) {
-            problems.push_back({t.drive->place, t.drive->element, std::move(reason)});
-        };
-        if (a == "0" && b == "0") {
-            refuse("both its nodes are the ground once the voltage sources without an AC value are "
-                   "shorts; it drives nothing");
-        } else if (a != "0" && b != "0") {
-            refuse("the source lies between nodes " + t.spelling[t.drive->key.substr(0, cut)] + " and " +
-                   t.spelling[t.drive->key.substr(cut + 1)] +
-                   ", neither of them the ground once the voltage sources without an AC value are "
-                   "shorts; ZEST's input is a node driven against the ground (0 or gnd)");
-        } else {
-            in_key = a == "0" ? b : a;
-            used_set.insert(in_key);
-            // A voltage source holds its node against the ground.
-            if (!t.drive->current) t.paths.emplace_back(in_key, "0");
-            if (t.drive->current && at)
-                t.note(*at, t.drive->element + " drives node " + t.spelling[in_key] +
-                                " with a current; ZEST's gain is V(out)/V(in), which does not depend "
-                                "on what drives the input node");
-        }
-    } else {
-        problems.push_back({Place{deck.title.place.file, 0}, "",
-                            "the deck has no AC source; ZEST's input is the node it drives"});
+    std::map<std::string, std::vector<std::string>> members;
+    std::string input;      // the root of the input node; empty when there is none
+    std::string input_name; // the input as its source names it
+};
+
+// The node the one AC source drives, once the joins are known; its refusals.
+void find_input(Translation& t, const ExpandedDeck& deck, Nodes& n) {
+    if (!t.drive) {
+        t.problems.push_back({Place{deck.title.place.file, 0}, "",
+                              "the deck has no AC source; ZEST's input is the node it drives"});
+        return;
     }
-    used_set.erase("0");
+    const Drive& drive = *t.drive;
+    const std::string& key_a = drive.a;
+    const std::string& key_b = drive.b;
+    const std::string a = t.root(key_a), b = t.root(key_b);
+    const auto refuse = [&](std::string reason) {
+        t.problems.push_back({drive.place, drive.element, std::move(reason)});
+    };
+    if (a == "0" && b == "0")
+        return refuse("both its nodes are the ground once the voltage sources without an AC value are "
+                      "shorts; it drives nothing");
+    if (a != "0" && b != "0")
+        return refuse("the source lies between nodes " + t.spelling[key_a] + " and " + t.spelling[key_b] +
+                      ", neither of them the ground once the voltage sources without an AC value are "
+                      "shorts; ZEST's input is a node driven against the ground (0 or gnd)");
+    n.input = a == "0" ? b : a;
+    n.input_name = t.spelling[a == "0" ? key_b : key_a];
+    // A voltage source holds its node against the ground.
+    if (!drive.current) t.paths.emplace_back(n.input, "0");
+    if (drive.current)
+        t.notes.push_back({drive.place, drive.element + " drives node " + n.input_name +
+                                            " with a current; ZEST's gain is V(out)/V(in), which does not "
+                                            "depend on what drives the input node"});
+}
+
+Nodes nodes_of(Translation& t, const ExpandedDeck& deck) {
+    Nodes n;
+    for (const Planned& p : t.planned)
+        for (const auto& name : p.nodes) n.used_set.insert(t.root(node_key(name)));
+    find_input(t, deck, n);
+    if (!n.input.empty()) n.used_set.insert(n.input);
+    n.used_set.erase("0");
     for (const auto& key : t.order) {
         const std::string r = t.root(key);
-        if (used_set.contains(r) && std::find(used.begin(), used.end(), r) == used.end()) used.push_back(r);
+        n.members[r].push_back(key);
+        if (n.used_set.contains(r) && std::find(n.used.begin(), n.used.end(), r) == n.used.end())
+            n.used.push_back(r);
     }
-    // The members of each node, in order of appearance.
-    std::map<std::string, std::vector<std::string>> members;
-    for (const auto& key : t.order) members[t.root(key)].push_back(key);
+    return n;
+}
 
-    // Every node needs an admittance in its row and its column of the nodal
-    // matrix, and a path to the ground; otherwise the circuit is singular.
-    // (Not asked while any card is refused: its nodes would seem bare.)
-    if (problems.empty()) {
-        bool ground_touched = false;
-        for (const auto& key : members["0"])
-            for (const Use& u : t.uses[key]) ground_touched = ground_touched || u.row || u.column;
-        std::map<std::string, std::string> island; // union-find over paths
-        const std::function<std::string(const std::string&)> top = [&](const std::string& k) {
-            auto at = island.find(k);
-            if (at == island.end() || at->second == k) return k;
-            return at->second = top(at->second);
-        };
-        for (const auto& [x, y] : t.paths) {
-            const std::string rx = top(t.root(x)), ry = top(t.root(y));
-            if (rx != ry) island[rx] = ry, island[ry] = ry;
-        }
-        const std::string ground_island = top("0");
-        std::set<std::string> reported_islands;
-        for (const auto& node : used) {
-            bool row = false, column = false;
-            std::vector<const Use*> all;
-            for (const auto& key : members[node])
-                for (const Use& u : t.uses[key]) {
-                    row = row || u.row;
-                    column = column || u.column;
-                    all.push_back(&u);
-                }
-            if (all.empty()) continue;
+// Every node needs an admittance in its row and its column of the nodal
+// matrix, and a path to the ground; otherwise the circuit is singular.
+void check_singular(Translation& t, Nodes& n) {
+    bool ground_touched = false;
+    for (const auto& key : n.members["0"])
+        for (const Use& u : t.uses[key]) ground_touched = ground_touched || u.row || u.column;
+    std::map<std::string, std::string> island; // union-find over the paths
+    const std::function<std::string(const std::string&)> top = [&](const std::string& k) {
+        auto at = island.find(k);
+        if (at == island.end() || at->second == k) return k;
+        return at->second = top(at->second);
+    };
+    for (const auto& [x, y] : t.paths) {
+        const std::string rx = top(t.root(x)), ry = top(t.root(y));
+        if (rx != ry) island[rx] = ry, island[ry] = ry;
+    }
+    const std::string ground_island = top("0");
+    std::set<std::string> reported;
+    for (const auto& node : n.used) {
+        bool row = false, column = false;
+        std::vector<const Use*> all;
+        for (const auto& key : n.members[node])
+            for (const Use& u : t.uses[key]) {
+                row = row || u.row;
+                column = column || u.column;
+                all.push_back(&u);
+            }
+        if (all.empty()) continue;
+        const Use& first = *all.front();
+        if (!row || !column) {
             std::vector<std::string> naming;
             std::set<std::string> listed;
             for (const Use* u : all)
-                if (listed.insert(u->element).second)
-                    naming.push_back(u->element + " (" + line_text(u->place) + ")");
-            if (!row || !column) {
-                problems.push_back({all.front()->place, all.front()->element,
-                                    "node " + t.spelling[node] + " has no admittance to anything: only " +
-                                        listing(naming) + (naming.size() == 1 ? " names" : " name") +
-                                        " it, and ngspice finds such a circuit singular"});
-                continue;
-            }
-            const std::string isl = top(node);
-            if (isl == ground_island || reported_islands.contains(isl)) continue;
-            reported_islands.insert(isl);
-            if (!ground_touched) {
-                problems.push_back({all.front()->place, all.front()->element,
-                                    "no element of the deck touches the ground (node 0 or gnd), ZEST's node 0"});
-                break;
-            }
-            std::vector<std::string> part;
-            for (const auto& other : used)
-                if (top(other) == isl) part.push_back(t.spelling[other]);
-            problems.push_back({all.front()->place, all.front()->element,
-                                "no element connects node" + std::string(part.size() == 1 ? " " : "s ") +
-                                    listing(part) +
-                                    " to the ground (a part of the circuit that floats); ngspice "
-                                    "finds such a circuit singular"});
+                if (listed.insert(u->element).second) naming.push_back(u->element + " (" + line_text(u->place) + ")");
+            t.problems.push_back({first.place, first.element,
+                                  "node " + t.spelling[node] + " has no admittance to anything: only " +
+                                      listing(naming) + (naming.size() == 1 ? " names" : " name") +
+                                      " it, and ngspice finds such a circuit singular"});
+            continue;
         }
+        const std::string isl = top(node);
+        if (isl == ground_island || !reported.insert(isl).second) continue;
+        if (!ground_touched) {
+            t.problems.push_back({first.place, first.element,
+                                  "no element of the deck touches the ground (node 0 or gnd), ZEST's node 0"});
+            return;
+        }
+        std::vector<std::string> part;
+        for (const auto& other : n.used)
+            if (top(other) == isl) part.push_back(t.spelling[other]);
+        t.problems.push_back({first.place, first.element,
+                              "no element connects node" + std::string(part.size() == 1 ? " " : "s ") +
+                                  listing(part) +
+                                  " to the ground (a part of the circuit that floats); ngspice finds such "
+                                  "a circuit singular"});
     }
+}
 
-    if (used.size() > static_cast<std::size_t>(max_node)) {
-        const std::string& node21 = used[static_cast<std::size_t>(max_node)];
-        const Use& u = t.uses[members[node21].front()].front();
-        problems.push_back({u.place, u.element,
-                            "the circuit has " + std::to_string(used.size()) +
-                                " nodes once the voltage sources without an AC value are shorts; ZEST "
-                                "numbers 20 besides the ground"});
-    }
-    if (t.planned.empty() && problems.size() == problems_before)
-        problems.push_back({Place{deck.title.place.file, 0}, "", "the deck enters no element"});
-
-    // The output: the node named on the command line, or the first node
-    // voltage printed that is not the input.
-    std::optional<Output> out;
+// The output: the node named by the caller, or the first node voltage
+// printed that is not the input.
+std::optional<Output> choose_output(Translation& t, const ExpandedDeck& deck, const TranslateOptions& options,
+                                    const std::vector<Printed>& prints, const Nodes& n) {
+    const Place whole{deck.title.place.file, 0};
+    const auto is_ground_key = [&t](const std::string& key) {
+        return key == "0" || (t.spelling.contains(key) && t.root(key) == "0");
+    };
+    const auto in_circuit = [&](const std::string& key) {
+        return t.spelling.contains(key) && n.used_set.contains(t.root(key));
+    };
     if (options.out_node) {
-        const std::string key = node_key(*options.out_node);
-        if (key == "0" || (t.spelling.contains(key) && t.root(key) == "0"))
-            problems.push_back({Place{deck.title.place.file, 0}, "",
-                                "--out " + *options.out_node + " is the ground, which is no output"});
-        else if (!t.spelling.contains(key) || !used_set.contains(t.root(key)))
-            problems.push_back({Place{deck.title.place.file, 0}, "",
-                                "--out " + *options.out_node + ": no element of the deck touches node " +
-                                    *options.out_node});
+        const std::string& name = *options.out_node;
+        const std::string key = node_key(name);
+        if (is_ground_key(key))
+            t.problems.push_back({whole, "", "--out " + name + " is the ground, which is no output"});
+        else if (!in_circuit(key))
+            t.problems.push_back({whole, "", "--out " + name + ": no element of the deck touches node " + name});
         else
-            out = Output{key, "named by --out"};
-    } else {
-        for (std::size_t i = 0; i < prints.size() && !out; ++i) {
-            const Printed& p = prints[i];
-            const Card& c = *print_cards[i];
-            if (p.nodes.empty() || p.nodes.size() > 2) continue;
-            const std::string key = node_key(p.nodes[0]);
-            if (p.nodes.size() == 2 && !is_ground_node(p.nodes[1])) {
-                t.note(c, p.text + " is a voltage between two nodes; ZEST's output is a node against the ground");
-                continue;
-            }
-            if (is_ground_node(key) || (t.spelling.contains(key) && t.root(key) == "0")) continue;
-            if (!t.spelling.contains(key) || !used_set.contains(t.root(key))) {
-                // Not said while any card is refused, which may be the one
-                // that would touch it.
-                if (problems.empty())
-                    problems.push_back({c.place, c.fields[0], "no element touches node " + p.nodes[0] +
-                                                                  ", which " + p.text + " prints"});
-                out = Output{};
-                break;
-            }
-            if (t.root(key) == in_key) continue;
-            out = Output{key, "printed on " + line_text(c.place)};
-        }
-        // A source that drives no node has been refused: the input is unknown.
-        if (!out && !(t.drive && in_key.empty()))
-            problems.push_back({Place{deck.title.place.file, 0}, "",
-                                "the deck prints no node voltage but the input (.print, .plot, .probe or "
-                                ".meas, or print, plot, wrdata or meas in .control): name the output "
-                                "with --out NODE"});
+            return Output{key, "named by --out"};
+        return std::nullopt;
     }
+    for (const Printed& p : prints) {
+        if (p.nodes.empty() || p.nodes.size() > 2) continue;
+        if (p.nodes.size() == 2 && !is_ground_node(p.nodes[1])) {
+            t.notes.push_back({p.place, p.text + " is a voltage between two nodes; ZEST's output is a node "
+                                                 "against the ground"});
+            continue;
+        }
+        const std::string key = node_key(p.nodes[0]);
+        if (is_ground_key(key)) continue;
+        if (!in_circuit(key)) {
+            // Not said while any card is refused, which may be the one that
+            // would touch it.
+            if (t.problems.empty())
+                t.problems.push_back(
+                    {p.place, p.element, "no element touches node " + p.nodes[0] + ", which " + p.text + " prints"});
+            return std::nullopt;
+        }
+        if (t.root(key) == n.input) continue;
+        return Output{key, "printed on " + line_text(p.place)};
+    }
+    // A source that drives no node has been refused: the input is unknown.
+    if (!(t.drive && n.input.empty()))
+        t.problems.push_back({whole, "", "the deck prints no node voltage but the input (.print, .plot, .probe or "
+                                         ".meas, or print, plot, wrdata or meas in .control): name the output "
+                                         "with --out NODE"});
+    return std::nullopt;
+}
 
-    // A problem of any stage, this one's or an earlier one's, leaves no deck.
-    if (!problems.empty()) return std::nullopt;
-
-    // The numbers: a deck whose nodes are named 1 to n keeps them; any other
-    // is numbered in order of appearance.
+// The numbers: a deck whose nodes are named 1 to n keeps them; any other is
+// numbered in order of appearance.
+std::map<std::string, int> numbering(const Nodes& n) {
     std::map<std::string, int> number;
     bool numeric = true;
     std::set<int> values;
-    for (const auto& node : used) {
+    for (const auto& node : n.used) {
         const auto v = parse_int(node);
-        if (members[node].size() != 1 || !v || std::to_string(*v) != node)
+        if (n.members.at(node).size() != 1 || !v || std::to_string(*v) != node)
             numeric = false;
         else
             values.insert(*v);
     }
-    numeric = numeric && !values.empty() && *values.begin() == 1 &&
-              *values.rbegin() == static_cast<int>(used.size());
-    for (std::size_t i = 0; i < used.size(); ++i)
-        number[used[i]] = numeric ? *parse_int(used[i]) : static_cast<int>(i) + 1;
+    numeric = numeric && !values.empty() && *values.begin() == 1 && *values.rbegin() == static_cast<int>(n.used.size());
+    for (std::size_t i = 0; i < n.used.size(); ++i)
+        number[n.used[i]] = numeric ? *parse_int(n.used[i]) : static_cast<int>(i) + 1;
     number["0"] = 0;
+    return number;
+}
 
+ImportedDeck imported(Translation& t, const Nodes& n, const Output& out, const Settings& settings) {
+    const auto number = numbering(n);
     ImportedDeck d;
     int highnode = 1;
     for (const Planned& p : t.planned) {
@@ -1365,31 +1346,77 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
         e.value_count = static_cast<int>(p.values.size());
         std::string names;
         for (std::size_t i = 0; i < p.nodes.size(); ++i) {
-            const int n = number.at(t.root(node_key(p.nodes[i])));
-            e.nodes[i] = static_cast<NodeNumber>(n);
-            highnode = std::max(highnode, n);
+            const int node = number.at(t.root(node_key(p.nodes[i])));
+            e.nodes[i] = static_cast<NodeNumber>(node);
+            highnode = std::max(highnode, node);
             names += ' ' + p.nodes[i];
         }
         std::copy(p.values.begin(), p.values.end(), e.values.begin());
         entry.comment = p.taken_as_written ? p.comment : p.comment + "; nodes" + names;
         d.entries.push_back(entry);
     }
-    d.nodes.resize(used.size());
-    for (const auto& node : used) {
+    d.nodes.resize(n.used.size());
+    for (const auto& node : n.used) {
         std::string names;
-        for (const auto& key : members[node]) names += (names.empty() ? "" : " = ") + t.spelling[key];
-        d.nodes[static_cast<std::size_t>(number[node] - 1)] = names;
+        for (const auto& key : n.members.at(node)) names += (names.empty() ? "" : " = ") + t.spelling[key];
+        d.nodes[static_cast<std::size_t>(number.at(node) - 1)] = names;
     }
-    d.settings = target;
+    d.settings = settings;
     d.derive_step = !t.step_never_derived;
-    d.innode = number.at(in_key);
-    d.outnode = number.at(t.root(out->key));
+    d.innode = number.at(n.input);
+    d.outnode = number.at(t.root(out.key));
     d.highnode = highnode;
-    d.in_choice = "in: node " + std::to_string(d.innode) + " (" + t.spelling[in_key] + "), driven by " +
+    d.in_choice = "in: node " + std::to_string(d.innode) + " (" + n.input_name + "), driven by " +
                   t.drive->element + " (" + line_text(t.drive->place) + ")";
-    d.out_choice = "out: node " + std::to_string(d.outnode) + " (" + t.spelling[out->key] + "), " +
-                   out->choice_tail;
+    d.out_choice = "out: node " + std::to_string(d.outnode) + " (" + t.spelling[out.key] + "), " + out.choice_tail;
     return d;
+}
+
+} // namespace
+
+std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const TranslateOptions& options,
+                                           std::vector<Problem>& problems, std::vector<Note>& notes) {
+    const std::size_t problems_before = problems.size();
+    Translation t(problems, notes);
+    t.top_file = deck.title.place.file;
+    const ZestComments z = zest_comments_of(deck);
+    const std::set<const Card*> duplicates = check_names(t, deck);
+    t.appearances = appearances(deck);
+    // The temperature of the analysis, which temperature coefficients need.
+    for (const Card& c : deck.cards)
+        if (c.kind == '.' && !c.fields.empty()) read_temperature(t, c);
+
+    std::vector<Printed> prints;
+    for (std::size_t i = 0; i < deck.cards.size();) {
+        const Card& c = deck.cards[i];
+        if (const auto at = z.before.find(i); at != z.before.end())
+            if (const std::size_t taken = take_written_entry(t, deck, i, at->second)) {
+                i += taken;
+                continue;
+            }
+        ++i;
+        if (!duplicates.contains(&c) && !c.fields.empty()) translate_card(t, c, prints);
+    }
+    const std::optional<Card> control_ac = read_control_block(t, deck, prints);
+    const Settings settings = settings_of(t, deck, z, control_ac);
+
+    Nodes n = nodes_of(t, deck);
+    // Not asked while any card is refused: its nodes would seem bare.
+    if (problems.empty()) check_singular(t, n);
+    if (n.used.size() > static_cast<std::size_t>(max_node)) {
+        const Use& u = t.uses[n.members[n.used[static_cast<std::size_t>(max_node)]].front()].front();
+        problems.push_back({u.place, u.element,
+                            "the circuit has " + std::to_string(n.used.size()) +
+                                " nodes once the voltage sources without an AC value are shorts; ZEST numbers "
+                                "20 besides the ground"});
+    }
+    if (t.planned.empty() && problems.size() == problems_before)
+        problems.push_back({Place{deck.title.place.file, 0}, "", "the deck enters no element"});
+    const std::optional<Output> out = choose_output(t, deck, options, prints, n);
+
+    // A problem of any stage, this one's or an earlier one's, leaves no deck.
+    if (!problems.empty() || !out) return std::nullopt;
+    return imported(t, n, *out, settings);
 }
 
 } // namespace zest::spice
