@@ -756,15 +756,14 @@ void refuse_element(Translation& t, const Card& c) {
         return t.problem(c, "an XSPICE code model has no ZEST entry");
     case 'X':
         return t.problem(c, "a subcircuit call that was not expanded");
-    default: {
-        // The name's first character, whole: a letter of UTF-8 may be more
-        // than one byte.
-        const std::string& name = c.fields[0];
-        std::size_t end = 1;
-        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-        return t.problem(c, "an element of type " + (end == 1 ? std::string(1, c.kind) : name.substr(0, end)) +
-                                " has no ZEST entry (ZEST takes " + std::string(element_letters) + ")");
-    }
+    default:
+        // A kind that is not an ASCII letter is a byte of a longer UTF-8
+        // letter: the message names the element instead.
+        if (static_cast<unsigned char>(c.kind) >= 0x80)
+            return t.problem(c, "an element of this type has no ZEST entry (ZEST takes " +
+                                    std::string(element_letters) + ")");
+        return t.problem(c, "an element of type " + std::string(1, c.kind) + " has no ZEST entry (ZEST takes " +
+                                std::string(element_letters) + ")");
     }
 }
 
