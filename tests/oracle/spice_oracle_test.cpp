@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "examples/replay.h"
 #include "oracle/oracle.h"
@@ -91,6 +92,29 @@ TEST(SpiceOracle, textbook_decks_imported_give_the_rows_of_ngspice_on_the_deck) 
         EXPECT_GT(a.compared, 10);
         EXPECT_LE(a.worst_floor_phase, phase_tolerance);
     }
+}
+
+} // namespace
+} // namespace zest::oracle
+
+namespace zest::oracle {
+namespace {
+
+// A sweep that cannot advance is one point in zest and in the exported deck.
+TEST(SpiceOracle, a_sweep_of_one_point_exported_is_one_point_in_ngspice) {
+    const testing::TempFolder folder;
+    const auto path = folder.path() / "one.scr";
+    const std::string commands = "R\n1 2 1000\nC\n2 0 1e-7\nM\nfstp\n1e300\nfmin\n1590\nnone\nN\n";
+    std::ofstream(path) << commands;
+    const ExportResult exported = export_deck(path.string());
+    ASSERT_FALSE(exported.refusal) << exported.refusal->reason;
+    const auto r = testing::run_session("G\none.scr\nP\n", {{"one.scr", commands}});
+    ASSERT_EQ(r.status, 0);
+    const auto ours = zest_points(*r.state, sweep_frequencies(r.state->settings));
+    const auto spice = ngspice_deck_points(exported.deck, "1", "2");
+    ASSERT_EQ(ours.size(), 1u);
+    ASSERT_EQ(spice.size(), 1u) << exported.deck;
+    compare_points("one point", ours, spice, &r.state->circuit);
 }
 
 } // namespace

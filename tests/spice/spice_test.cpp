@@ -172,6 +172,30 @@ TEST(SpiceExport, entries_zest_refuses_are_left_out_and_reported) {
     EXPECT_EQ(r.deck.find(" 21 "), std::string::npos);
 }
 
+// A sweep of one point: a step that cannot advance, or a sweep from fmin to
+// itself. ngspice's dec sweep of one frequency has no points (and "dec inf"
+// is no sweep at all); its lin sweep of one point is that frequency.
+TEST(SpiceExport, a_sweep_of_one_point_is_written_as_ngspice_sweeps_it) {
+    const testing::TempFolder folder;
+    const struct {
+        const char* settings;
+        const char* line;
+    } cases[] = {
+        {"M\nfstp\n1e300\nnone\nN\n", ".ac lin 1 100 100\n"},
+        {"M\nfmin\n5e3\nfmax\n5e3\nnone\nN\n", ".ac lin 1 5000 5000\n"},
+        {"M\nfsca\nlin\nfmin\n1e20\nfmax\n2e20\nfstp\n1\nnone\nN\n", ".ac lin 1 1e+20 1e+20\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const auto path = folder.path() / "one.scr";
+        std::ofstream(path) << std::string("R\n1 2 1000\nC\n2 0 1e-9\n") + c.settings;
+        const ExportResult r = export_deck(path.string());
+        ASSERT_FALSE(r.refusal) << r.refusal->reason;
+        EXPECT_NE(r.deck.find(c.line), std::string::npos) << r.deck;
+        expect_round_trip(path);
+    }
+}
+
 TEST(SpiceExport, values_are_written_as_the_circuit_holds_them_after_the_entries_limits) {
     const testing::TempFolder folder;
     const ExportResult r = export_text(folder, "R\n1 2 0\nT\n2 0 3 0 1e-3 2 1\nA\n3 0 4 0 10 0 5\n"
