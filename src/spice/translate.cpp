@@ -204,8 +204,9 @@ struct Translation {
     std::optional<Drive> drive;
     const Card* sweep_card = nullptr;
     bool step_never_derived = false;
-    std::optional<Real> temperature;
+    std::optional<Real> temperature; // of the circuit: .temp, .options temp=
     const Card* temperature_card = nullptr;
+    std::optional<Real> tnom; // the nominal temperature: .options tnom=
 
     void problem(const Card& c, std::string reason) {
         problems.push_back({c.place, c.fields.empty() ? std::string() : c.fields[0], std::move(reason)});
@@ -266,7 +267,8 @@ struct Instance {
     Real m = 1;
     bool has_tc = false;
     bool has_ic = false;
-    std::optional<Real> temperature; // temp=, or the nominal plus dtemp=
+    std::optional<Real> temperature; // temp=
+    std::optional<Real> dtemp;       // dtemp=: above the circuit's
     bool ok = true;
 };
 
@@ -336,7 +338,7 @@ Instance read_instance(Translation& t, const Card& c) {
         else if (key == "temp")
             in.temperature = *v;
         else if (key == "dtemp")
-            in.temperature = nominal_temperature + *v;
+            in.dtemp = *v;
     }
     if (in.ok && !in.value) {
         t.problem(c, "the line gives no value");
@@ -371,10 +373,10 @@ std::string line_note(const Translation& t, const Card& c) {
 }
 
 void notes_of_instance(Translation& t, const Card& c, const Instance& in) {
-    if (in.has_tc && !in.temperature)
+    if (in.has_tc)
         t.note(c, c.fields[0] + ": its temperature coefficients have no effect at the nominal " +
                       "temperature, at which ZEST takes its value");
-    if (in.temperature && !in.has_tc)
+    if ((in.temperature || in.dtemp) && !in.has_tc)
         t.note(c, c.fields[0] + ": its temperature has no effect on a value without temperature "
                                 "coefficients");
     if (in.has_ic) t.note(c, c.fields[0] + ": ic= is a transient analysis's start; ignored");
@@ -384,17 +386,19 @@ void translate_passive(Translation& t, const Card& c) {
     if (!need(t, c, 2, "two nodes and a value")) return;
     const Instance in = read_instance(t, c);
     if (!in.ok) return;
-    if (in.has_tc && in.temperature && *in.temperature != nominal_temperature) {
-        t.problem(c, "its temperature coefficients change its value at " +
-                         deck_number(*in.temperature) +
-                         " degrees; ZEST takes values at the nominal 27 degrees");
-        return;
-    }
-    if (in.has_tc && !in.temperature && t.temperature && *t.temperature != nominal_temperature) {
-        t.problem(c, "its temperature coefficients change its value at " + deck_number(*t.temperature) +
-                         " degrees (" + t.temperature_card->fields[0] + ", " +
-                         line_text(t.temperature_card->place) +
-                         "); ZEST takes values at the nominal 27 degrees");
+    // Temperature coefficients change a value by the element's temperature
+    // above the nominal one, which ZEST does not do.
+    const Real nominal = t.tnom.value_or(nominal_temperature);
+    const Real temperature =
+        in.temperature.value_or(t.temperature.value_or(nominal_temperature) + in.dtemp.value_or(0));
+    if (in.has_tc && temperature != nominal) {
+        const std::string from = in.temperature || in.dtemp || !t.temperature_card
+                                     ? std::string()
+                                     : " (" + t.temperature_card->fields[0] + ", " +
+                                           line_text(t.temperature_card->place) + ")";
+        t.problem(c, "its temperature coefficients change its value at " + deck_number(temperature) +
+                         " degrees" + from + ", away from the nominal " + deck_number(nominal) +
+                         "; ZEST takes the value as given");
         return;
     }
     notes_of_instance(t, c, in);
@@ -934,14 +938,17 @@ bool is_ignored_control(const std::string& word) {
     return ignored.contains(word);
 }
 
-// Temperatures of .temp and of ".options temp=".
+// Temperatures of .temp and of ".options temp=" and "tnom=".
 void read_temperature(Translation& t, const Card& c) {
     const std::string word = lower(c.fields[0]);
     std::optional<Real> v;
     if (word == ".temp" && c.fields.size() > 1) v = spice_value(c.fields[1]);
     if (word.starts_with(".opt"))
-        for (const auto& f : c.fields)
+        for (const auto& f : c.fields) {
             if (lower(f).starts_with("temp=")) v = spice_value(f.substr(5));
+            if (lower(f).starts_with("tnom="))
+                if (const auto n = spice_value(f.substr(5))) t.tnom = n;
+        }
     if (v) {
         t.temperature = v;
         t.temperature_card = &c;

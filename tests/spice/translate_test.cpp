@@ -268,10 +268,17 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
           ".frobnicate", ".print ac v(2)"},
          {"deck.cir:3: R1: m=0 is no number of elements in parallel (above 0)",
           "deck.cir:4: R2: its temperature coefficients change its value at 50 degrees (.temp, "
-          "line 5); ZEST takes values at the nominal 27 degrees",
+          "line 5), away from the nominal 27; ZEST takes the value as given",
           "deck.cir:6: W1: an element of type W has no ZEST entry (ZEST takes R, C, L, K, T, E, "
           "G, V and I)",
           "deck.cir:7: .frobnicate: an unknown control line"}},
+        {{"V1 1 0 AC 1", "R1 1 2 1k tc1=0.01 dtemp=5", "R2 2 0 1k tc=0,1e-6 temp=27", ".temp 50",
+          "C1 2 0 1n", ".print ac v(2)"},
+         {"deck.cir:3: R1: its temperature coefficients change its value at 55 degrees, away from the "
+          "nominal 27; ZEST takes the value as given"}},
+        {{".options tnom=20", "V1 1 0 AC 1", "R1 1 2 1k tc2=1e-5", "C1 2 0 1n", ".print ac v(2)"},
+         {"deck.cir:4: R1: its temperature coefficients change its value at 27 degrees, away from the "
+          "nominal 20; ZEST takes the value as given"}},
         {{"V1 1 0 AC 1", "R1 1 2 4k7", "C1 2", "R2 2 0 1k ac", "E1 2 0 value={v(1)}",
           ".print ac v(2)"},
          {"deck.cir:3: R1: 4k7 is not a value: a number, then at most a scale (f p n u m k meg "
