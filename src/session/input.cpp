@@ -1,6 +1,5 @@
 #include "session/input.h"
 
-#include <charconv>
 #include <istream>
 
 #include "platform/console.h"
@@ -117,18 +116,6 @@ std::string read_number_text(Zest& z) {
     throw CommandFileEnded{};
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The text without a leading "+", when the rest after the one sign starts
-// with a character that `first_ok` accepts; empty otherwise.
-template <typename Pred> std::optional<std::string_view> signed_body(std::string_view text, Pred first_ok) {
-    std::string_view body = text;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
-    if (body.empty() || !first_ok(body.front())) return std::nullopt;
-    if (text.front() == '+') text.remove_prefix(1);
-    return text;
-}
-
 } // namespace
 
 char read_char(Zest& z, Source from) {
@@ -168,40 +155,25 @@ std::int16_t read_int(Zest& z) {
 
 Real read_real(Zest& z) {
     const std::string text = read_number_text(z);
-    const auto value = parse_real(text);
+    const auto value = parse_value(text);
     if (!value) malformed(z, text);
     return *value;
 }
 
 void skip_line(Zest& z) { reader_of(z, z.settings.scripting).in_line = false; }
 
+void read_numbers_from(Zest& z, std::string text) {
+    Reader& r = reader_of(z, z.settings.scripting);
+    r.line = std::move(text);
+    r.pos = 0;
+    r.in_line = true;
+}
+
 void end_command_input(Zest& z) {
     z.command_file.close();
     z.settings.scripting = false;
     z.script_reader = Reader{};
     z.command_files.clear();
-}
-
-std::optional<std::int16_t> parse_int(std::string_view text) {
-    const auto digits = signed_body(text, is_digit);
-    if (!digits) return std::nullopt;
-    std::int16_t value = 0;
-    const char* last = digits->data() + digits->size();
-    const auto [end, ec] = std::from_chars(digits->data(), last, value);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return value;
-}
-
-std::optional<Real> parse_real(std::string_view text) {
-    // A digit or a point must follow the sign: this keeps out "inf", "nan"
-    // and a second sign, which from_chars would otherwise take.
-    const auto body = signed_body(text, [](char c) { return is_digit(c) || c == '.'; });
-    if (!body) return std::nullopt;
-    Real value = 0;
-    const char* last = body->data() + body->size();
-    const auto [end, ec] = std::from_chars(body->data(), last, value, std::chars_format::general);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return value;
 }
 
 } // namespace zest

@@ -68,8 +68,10 @@ std::vector<Case> cases() {
              EXPECT_EQ(r.status, 0);
              EXPECT_EQ(r.state->settings.fmax, 5e4);
          }},
-        {"a command letter followed by a megabyte",
-         "R " + std::string(megabyte, 'x') + "\n1 2 100\n", expect_resistor},
+        {"an element and its numbers followed by a megabyte",
+         "R 1 2 100 " + std::string(megabyte, 'x') + "\n", expect_resistor},
+        {"a command letter followed by a megabyte", "V " + std::string(megabyte, 'x') + "\nR\n1 2 100\n",
+         expect_resistor},
         {"a command word of a megabyte", std::string(megabyte, 'R') + "\nR\n1 2 100\n",
          [](const SessionResult& r) {
              expect_resistor(r);

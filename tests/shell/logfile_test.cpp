@@ -81,6 +81,27 @@ TEST(Logfile, values_typed_with_every_digit_replay_to_the_same_rows) {
                    "log.scr");
 }
 
+TEST(Logfile, values_typed_with_scales_replay_to_the_same_rows) {
+    // A band-pass typed as an engineer types it: every value with a scale,
+    // its unit letters or the micro sign, and the sweep set the same way.
+    expect_replays("F\nlog.scr\nR\n1 2 4.7k\nL\n2 3 10mH\nC\n3 0 2.2\xC2\xB5" "F\n"
+                   "R\n3 0 1MEGohm\nX\n3 0 4 0 50 25meg\nR\n4 0 75\n"
+                   "M\nout\n4\nfmin\n100Hz\nfmax\n1.5k\nfsca\nlin\nfstp\n50\n"
+                   "disp\nprn\nnone\nN\nP\n",
+                   "log.scr");
+}
+
+TEST(Logfile, elements_typed_on_one_line_replay_to_the_same_rows) {
+    // Each element and its numbers on one line, with scales, some numbers
+    // run on to the next line; the logfile holds each as its letter and its
+    // entry line.
+    expect_replays("F\nlog.scr\nR 1 2 4.7k\nL 2 3\n10mH\nC 3 0 2.2uF\nT 3 0 4 0 1m 2 .9\n"
+                   "R 4 0 75\nA 4 0 5 0 100k 75 10\nR 5 0 1meg\nM\nout\n5\nnone\nN\nP\n",
+                   "log.scr");
+    const auto r = run_session("F\nlog.scr\nR 1 2 4.7k\nP\n");
+    EXPECT_EQ(r.file("log.scr"), crlf({"R", "   1   2    4.7000000000E+03    ", "P"}));
+}
+
 TEST(Logfile, a_g_is_not_logged_the_lines_it_read_are) {
     const FileMap rc = {{"rc.scr", "C\r\n2 0 1e-6\r\nM\r\nfmin\r\n10\r\nnone\r\n"}};
     // The command file runs out: what it gave stays in the logfile.
@@ -108,7 +129,7 @@ TEST(Logfile, f_after_entries_begins_with_the_session_so_far) {
     // Refused entries and typos are left out; a restart forgets what came
     // before it; settings changed before F are set by one dialogue.
     expect_replays("R\n1 2 3\nB\n" + circuit +
-                       "R\n1 99 5\nC\n1 2 1k\nM\nin\n2\nout\n3\nfsca\nlin\nfstp\n1000\n"
+                       "R\n1 99 5\nC\n1 2 4k7\nM\nin\n2\nout\n3\nfsca\nlin\nfstp\n1000\n"
                        "fmin\n100\nfmax\n20000\nysca\nlin\nymax\n-60\nymin\n-90\nwidth\n100\next\n"
                        "none\nF\nlog.scr\nM\next\nnone\nN\nP\n",
                    "log.scr");
