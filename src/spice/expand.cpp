@@ -17,15 +17,8 @@ namespace zest::spice {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool is_identifier(std::string_view s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     });
@@ -40,6 +33,12 @@ std::string expression_of(std::string_view value) {
     return std::string(value);
 }
 
+// "line 3", with the file when it is not the one of `here`.
+std::string line_name(const Place& place, const Place& here) {
+    std::string text = "line " + std::to_string(place.line);
+    return place.file == here.file ? text : text + " of " + place.file;
+}
+
 // A parameter as a line gives it: "name=value".
 struct ParamText {
     std::string name; // lower case
@@ -48,6 +47,56 @@ struct ParamText {
     Place place;
     std::string element; // ".param", ".subckt" or the X line's name
 };
+
+// A function as a .func line defines it: "name(a, b) {body}".
+struct FunctionText {
+    std::string name;              // lower case
+    std::vector<std::string> args; // lower case
+    std::string body;
+};
+
+// The function of a .func line ("name(args) {body}", "= {body}" or
+// "'body'"), or nothing when the line is no such thing.
+std::optional<FunctionText> function_text(std::string_view line) {
+    std::size_t i = 0;
+    const auto blanks = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    };
+    const auto identifier = [&] {
+        const std::size_t from = i;
+        while (i < line.size() &&
+               (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+            ++i;
+        return lower_case(line.substr(from, i - from));
+    };
+    blanks();
+    i += 5; // ".func"
+    blanks();
+    FunctionText f;
+    f.name = identifier();
+    blanks();
+    if (!is_identifier(f.name) || i >= line.size() || line[i] != '(') return std::nullopt;
+    ++i;
+    blanks();
+    while (i < line.size() && line[i] != ')') {
+        const std::string arg = identifier();
+        if (!is_identifier(arg)) return std::nullopt;
+        f.args.push_back(arg);
+        blanks();
+        if (i < line.size() && line[i] == ',') ++i;
+        blanks();
+    }
+    if (i >= line.size()) return std::nullopt;
+    ++i;
+    blanks();
+    if (i < line.size() && line[i] == '=') ++i;
+    blanks();
+    std::string_view body = line.substr(i);
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
+    if (body.empty()) return std::nullopt;
+    f.body = expression_of(body);
+    return f;
+}
 
 // A line of a definition, split into its fields.
 struct Item {
@@ -58,14 +107,15 @@ struct Item {
 
 // A subcircuit definition, or the top level of the deck.
 struct Definition {
-    std::string name; // lower case; empty for the top
+    std::string name;  // lower case; empty for the top
     std::string label; // as written
     Item header;
     std::vector<std::string> ports; // lower case
     std::vector<ParamText> defaults;
-    std::vector<ParamText> params; // its .param lines
-    std::vector<Item> body;        // elements, X lines, .model cards (and control cards at the top)
-    std::set<std::string> models;  // lower case
+    std::vector<ParamText> params;       // its .param lines
+    std::vector<FunctionText> functions; // its .func lines
+    std::vector<Item> body;       // elements, X lines, .model cards (and control cards at the top)
+    std::set<std::string> models; // lower case
     std::map<std::string, Definition*> children;
     Definition* parent = nullptr;
 };
@@ -80,54 +130,78 @@ struct Binding {
     Real value = 0;
 };
 
-// The parameters of an instance (or of the top), then those of its caller.
+// The parameters and functions of an instance (or of the top), then those
+// of its caller.
 struct Scope {
     std::map<std::string, Binding> own;
+    std::map<std::string, FunctionText> functions;
     Scope* caller = nullptr;
 };
 
 // An instance being expanded: its definition, the prefix of its local
-// names ("x1.x2."), its ports' nodes and its parameters.
+// names ("x1.x2."), its ports' nodes, its parameters, and the parallel
+// multiplier m= of the instance it is (or is in) with that instance's name.
 struct Frame {
     const Definition* def = nullptr;
     std::string prefix;
     std::map<std::string, std::string> ports;
     Scope* scope = nullptr;
+    Real multiplier = 1;
+    std::string multiplied_by;
 };
 
 // What a field of an element is.
 enum class Role { name, node, reference, model, value, kept };
 
 bool behavioural(const std::string& field) {
-    const std::string f = lower(field);
-    for (const std::string_view key : {"value=", "v=", "i=", "vol=", "cur=", "table", "laplace", "freq"})
+    const std::string f = lower_case(field);
+    for (const std::string_view key :
+         {"value=", "v=", "i=", "vol=", "cur=", "table", "laplace", "freq"})
         if (f.starts_with(key)) return true;
     return false;
 }
 
-// The dimension of a "poly(n)" field, 0 when the field is no such thing.
-std::size_t poly_dimension(const std::string& field) {
-    const std::string f = lower(field);
-    if (!f.starts_with("poly(") || f.back() != ')') return 0;
-    std::size_t n = 0;
-    for (std::size_t i = 5; i + 1 < f.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(f[i])) || n > 10) return 0;
-        n = n * 10 + static_cast<std::size_t>(f[i] - '0');
+// The dimension of a "poly(n)" (or "poly" "n") at field k, and the number
+// of fields it takes; 0 when there is no such thing.
+struct Poly {
+    std::size_t dimension = 0;
+    std::size_t fields = 0;
+};
+Poly poly_at(const std::vector<std::string>& f, std::size_t k) {
+    if (k >= f.size()) return {};
+    const std::string word = lower_case(f[k]);
+    std::string digits;
+    std::size_t taken = 1;
+    if (word.starts_with("poly(") && word.back() == ')') {
+        digits = word.substr(5, word.size() - 6);
+    } else if (word == "poly" && k + 1 < f.size()) {
+        digits = f[k + 1]; // "poly (2)", the parentheses opened
+        taken = 2;
+    } else {
+        return {};
     }
-    return n;
+    if (digits.empty() || digits.size() > 2 ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return {};
+    return {static_cast<std::size_t>(std::stoi(digits)), taken};
 }
 
 // The control cards whose braces and quotes are evaluated; the expressions
 // of others (.meas, .print) are their own.
 bool evaluated_control(const std::string& word) {
     static const std::set<std::string> words = {
-        ".ac",   ".dc",    ".tran", ".noise", ".op",   ".temp", ".options", ".option", ".opt",
-        ".four", ".fourier", ".sens", ".tf",   ".pz",   ".disto", ".ic",   ".nodeset"};
+        ".ac",   ".dc",      ".tran", ".noise", ".op", ".temp",  ".options", ".option", ".opt",
+        ".four", ".fourier", ".sens", ".tf",    ".pz", ".disto", ".ic",      ".nodeset"};
     return words.count(word) != 0;
 }
 
+// The most calls of the deck's functions in one deck: a function that calls
+// another twice, which calls another twice, ... would take for ever.
+constexpr std::size_t max_function_calls = 100000;
+
 class Expander {
-public:
+  public:
     Expander(const ReadDeck& deck, std::vector<Problem>& problems, std::vector<Note>& notes)
         : deck_(deck), problems_out_(problems), notes_out_(notes) {}
 
@@ -136,15 +210,16 @@ public:
         gather();
         Scope& global = scopes_.emplace_back();
         for (const ParamText& p : top().params) bind(global, p, &global);
+        for (const FunctionText& f : top().functions) global.functions.insert_or_assign(f.name, f);
         evaluate_all(global);
-        frames_.push_back({&top(), "", {}, &global});
+        frames_.push_back({&top(), "", {}, &global, 1, ""});
         expand_body();
         frames_.pop_back();
         finish();
         return std::move(out_);
     }
 
-private:
+  private:
     const ReadDeck& deck_;
     std::vector<Problem>& problems_out_;
     std::vector<Note>& notes_out_;
@@ -155,6 +230,8 @@ private:
     std::set<std::string> globals_;
     std::vector<Frame> frames_;
     std::vector<Binding*> evaluating_;
+    std::vector<const FunctionText*> calling_;
+    std::size_t calls_ = 0;
     std::size_t expanded_ = 0;
     bool over_limit_ = false;
 
@@ -196,7 +273,7 @@ private:
         for (std::size_t i = 0; i < deck_.lines.size(); ++i) {
             const Line& line = deck_.lines[i];
             Item item{i, line.place, fields(line.text)};
-            const std::string word = item.fields.empty() ? "" : lower(item.fields[0]);
+            const std::string word = item.fields.empty() ? "" : lower_case(item.fields[0]);
             if (in_control) {
                 out_.control.push_back(line);
                 if (word == ".endc") in_control = false;
@@ -224,19 +301,28 @@ private:
                 }
             } else if (word == ".param") {
                 read_params(*current, item);
+            } else if (word == ".func") {
+                if (auto f = function_text(line.text)) {
+                    current->functions.push_back(std::move(*f));
+                } else {
+                    problem(i, line.place, item.fields[0],
+                            "not a function: .func NAME(ARGUMENTS) {EXPRESSION}");
+                }
             } else if (word == ".global") {
                 for (std::size_t k = 1; k < item.fields.size(); ++k)
-                    globals_.insert(lower(item.fields[k]));
-            } else if (word == ".if" || word.starts_with(".if(") || word == ".elseif" ||
-                       word.starts_with(".elseif(") || word == ".else" || word == ".endif") {
+                    globals_.insert(lower_case(item.fields[k]));
+            } else if (word == ".if" || word.starts_with(".if(")) {
                 problem(i, line.place, item.fields[0],
                         "a conditional netlist (.if, .elseif, .else, .endif), which ZEST does "
                         "not read");
+            } else if (word == ".elseif" || word.starts_with(".elseif(") || word == ".else" ||
+                       word == ".endif") {
+                // Part of the .if refused above.
             } else if (word == ".model") {
                 if (item.fields.size() < 2) {
                     problem(i, line.place, item.fields[0], "a .model card without a name");
                 } else {
-                    current->models.insert(lower(item.fields[1]));
+                    current->models.insert(lower_case(item.fields[1]));
                     current->body.push_back(std::move(item));
                 }
             } else if (word.starts_with(".") && current != &top()) {
@@ -265,11 +351,11 @@ private:
             return &d; // its lines are read and left out
         }
         d.label = f[1];
-        d.name = lower(f[1]);
+        d.name = lower_case(f[1]);
         bool in_params = false;
         for (std::size_t k = 2; k < f.size(); ++k) {
             std::string field = f[k];
-            if (lower(field).starts_with("params:")) {
+            if (lower_case(field).starts_with("params:")) {
                 in_params = true;
                 field = field.substr(7);
                 if (field.empty()) continue;
@@ -282,15 +368,15 @@ private:
                         field + " is not a parameter's name=value, after the parameters of " +
                             d.label);
             } else {
-                d.ports.push_back(lower(field));
+                d.ports.push_back(lower_case(field));
             }
         }
         d.header = std::move(item);
         const auto [it, fresh] = parent.children.emplace(d.name, &d);
         if (!fresh)
             problem(d.header.index, d.header.place, d.header.fields[0],
-                    "a second definition of subcircuit " + d.label + " (the first is on line " +
-                        std::to_string(it->second->header.place.line) + ")");
+                    "a second definition of subcircuit " + d.label + " (the first is on " +
+                        line_name(it->second->header.place, d.header.place) + ")");
         return &d;
     }
 
@@ -301,7 +387,7 @@ private:
         if (eq == std::string::npos || eq == 0 || eq + 1 == field.size()) return std::nullopt;
         const std::string name = field.substr(0, eq);
         if (!is_identifier(name)) return std::nullopt;
-        return ParamText{lower(name), field.substr(eq + 1), item.index, item.place, element};
+        return ParamText{lower_case(name), field.substr(eq + 1), item.index, item.place, element};
     }
 
     void read_params(Definition& d, const Item& item) {
@@ -316,9 +402,9 @@ private:
             for (const ParamText& earlier : d.params)
                 if (earlier.name == p->name)
                     note(item.index, item.place,
-                         "parameter " + p->name + " is set again (it was set on line " +
-                             std::to_string(earlier.place.line) + "); the last value is taken, "
-                             "as ngspice does");
+                         "parameter " + p->name + " is set again (it was set on " +
+                             line_name(earlier.place, item.place) +
+                             "); the last value is taken, as ngspice does");
             d.params.push_back(*p);
         }
     }
@@ -345,6 +431,49 @@ private:
             if (it != s->own.end()) return value_of(it->second, depth);
         }
         return {};
+    }
+
+    // An expression whose names are looked up in `in`.
+    Evaluation evaluate_in(Scope* in, const std::string& text, int depth) {
+        return evaluate_expression(
+            text, [this, in](const std::string& name, int d) { return lookup(in, name, d); }, depth,
+            [this, in](const std::string& name, const std::vector<Real>& args, int d) {
+                return call(in, name, args, d);
+            });
+    }
+
+    // A function of the deck, called where `in` is: its arguments by name,
+    // then the names of the place of the call.
+    std::optional<Evaluation> call(Scope* in, const std::string& name,
+                                   const std::vector<Real>& args, int depth) {
+        for (Scope* s = in; s; s = s->caller) {
+            const auto it = s->functions.find(name);
+            if (it == s->functions.end()) continue;
+            const FunctionText& f = it->second;
+            if (args.size() != f.args.size())
+                return Evaluation{std::nullopt, arity_reason(name, f.args.size(), args.size())};
+            if (std::find(calling_.begin(), calling_.end(), &f) != calling_.end())
+                return Evaluation{std::nullopt, name + "() calls itself"};
+            if (++calls_ > max_function_calls)
+                return Evaluation{std::nullopt, "the functions of the deck are called more than " +
+                                                    std::to_string(max_function_calls) + " times"};
+            calling_.push_back(&f);
+            Evaluation e = evaluate_expression(
+                f.body,
+                [&](const std::string& n, int d) -> NameValue {
+                    for (std::size_t k = 0; k < f.args.size(); ++k)
+                        if (f.args[k] == n) return {true, args[k]};
+                    return lookup(in, n, d);
+                },
+                depth,
+                [this, in](const std::string& n, const std::vector<Real>& a, int d) {
+                    return call(in, n, a, d);
+                });
+            calling_.pop_back();
+            if (!e.value && !e.error.empty()) e.error = "in " + name + "(): " + e.error;
+            return e;
+        }
+        return std::nullopt;
     }
 
     void binding_problem(const Binding& b, const std::string& reason) {
@@ -374,10 +503,7 @@ private:
         }
         b.state = Binding::State::evaluating;
         evaluating_.push_back(&b);
-        Scope* in = b.evaluated_in;
-        const Evaluation e = evaluate_expression(
-            expression_of(b.text.value),
-            [this, in](const std::string& name, int d) { return lookup(in, name, d); }, depth);
+        const Evaluation e = evaluate_in(b.evaluated_in, expression_of(b.text.value), depth);
         evaluating_.pop_back();
         if (e.value) {
             b.state = Binding::State::done;
@@ -394,12 +520,12 @@ private:
     Frame& frame() { return frames_.back(); }
 
     std::string local(const std::string& name) {
-        return frame().prefix.empty() ? name : frame().prefix + lower(name);
+        return frame().prefix.empty() ? name : frame().prefix + lower_case(name);
     }
 
     std::string node(const std::string& name) {
-        if (is_ground_node(name) || globals_.count(lower(name))) return name;
-        const auto it = frame().ports.find(lower(name));
+        if (is_ground_node(name) || globals_.count(lower_case(name))) return name;
+        const auto it = frame().ports.find(lower_case(name));
         if (it != frame().ports.end()) return it->second;
         return local(name);
     }
@@ -407,7 +533,7 @@ private:
     // The name a model has in this instance, if `name` is a model seen here.
     std::optional<std::string> model(const std::string& name) {
         if (!is_identifier(name)) return std::nullopt;
-        const std::string key = lower(name);
+        const std::string key = lower_case(name);
         for (const Definition* d = frame().def; d; d = d->parent) {
             if (!d->models.count(key)) continue;
             for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
@@ -420,7 +546,7 @@ private:
     bool known_parameter(const std::string& name) {
         if (!is_identifier(name)) return false;
         for (Scope* s = frame().scope; s; s = s->caller)
-            if (s->own.count(lower(name))) return true;
+            if (s->own.count(lower_case(name))) return true;
         return false;
     }
 
@@ -428,9 +554,7 @@ private:
     // said at the card's line).
     std::optional<Real> value(const std::string& expression, const std::string& written,
                               const Item& item, const std::string& element) {
-        Scope* in = frame().scope;
-        const Evaluation e = evaluate_expression(
-            expression, [this, in](const std::string& name, int d) { return lookup(in, name, d); });
+        const Evaluation e = evaluate_in(frame().scope, expression, 0);
         if (!e.value && !e.error.empty())
             problem(item.index, item.place, element, written + ": " + e.error);
         return e.value;
@@ -455,8 +579,8 @@ private:
                             std::string(1, close));
                 return std::nullopt;
             }
-            const auto v =
-                value(field.substr(i + 1, end - i - 1), field.substr(i, end - i + 1), item, element);
+            const auto v = value(field.substr(i + 1, end - i - 1), field.substr(i, end - i + 1),
+                                 item, element);
             if (!v) return std::nullopt;
             out += deck_number(*v);
             i = end + 1;
@@ -468,7 +592,6 @@ private:
     // (alone or after "key=") replaced by the parameter's value.
     std::optional<std::string> value_field(const std::string& field, const Item& item,
                                            const std::string& element) {
-        if (behavioural(field)) return field;
         if (field.find_first_of("{'") != std::string::npos)
             return with_values(field, item, element);
         const auto eq = field.find('=');
@@ -509,11 +632,10 @@ private:
             break;
         case 'E':
         case 'G':
-            if (f.size() > 3 && poly_dimension(f[3])) {
+            if (const Poly poly = poly_at(f, 3); poly.dimension) {
                 set(2, Role::node);
-                const std::size_t dim = poly_dimension(f[3]);
-                set(1, Role::kept);
-                set(2 * dim, Role::node);
+                set(poly.fields, Role::kept);
+                set(2 * poly.dimension, Role::node);
             } else if (f.size() >= 6 && f[3].find('=') == std::string::npos && !behavioural(f[3])) {
                 set(4, Role::node);
             } else {
@@ -523,10 +645,9 @@ private:
         case 'F':
         case 'H':
             set(2, Role::node);
-            if (f.size() > 3 && poly_dimension(f[3])) {
-                const std::size_t dim = poly_dimension(f[3]);
-                set(1, Role::kept);
-                set(dim, Role::reference);
+            if (const Poly poly = poly_at(f, 3); poly.dimension) {
+                set(poly.fields, Role::kept);
+                set(poly.dimension, Role::reference);
             } else {
                 set(1, Role::reference);
             }
@@ -565,8 +686,18 @@ private:
         default:
             break;
         }
-        for (std::size_t k = next; k < f.size(); ++k)
-            if (r[k] == Role::value && model(f[k])) r[k] = Role::model;
+        // After a behavioural keyword ("laplace {v(in)} {...}") nothing is a
+        // number to evaluate.
+        bool behaviour = false;
+        for (std::size_t k = next; k < f.size(); ++k) {
+            behaviour = behaviour || behavioural(f[k]);
+            if (r[k] != Role::value) continue;
+            if (behaviour) {
+                r[k] = Role::kept;
+            } else if (model(f[k])) {
+                r[k] = Role::model;
+            }
+        }
         return r;
     }
 
@@ -585,7 +716,7 @@ private:
     void expand_body() {
         for (const Item& item : frame().def->body) {
             if (over_limit_) return;
-            const std::string word = lower(item.fields[0]);
+            const std::string word = lower_case(item.fields[0]);
             if (word == ".model") {
                 expand_model(item);
             } else if (word.starts_with(".")) {
@@ -600,7 +731,7 @@ private:
 
     void expand_control(const Item& item) {
         Card card{item.place, '.', item.fields};
-        if (evaluated_control(lower(item.fields[0])))
+        if (evaluated_control(lower_case(item.fields[0])))
             for (std::size_t k = 1; k < card.fields.size(); ++k) {
                 const auto v = with_values(card.fields[k], item, item.fields[0]);
                 if (!v) return;
@@ -611,7 +742,7 @@ private:
 
     void expand_model(const Item& item) {
         Card card{item.place, '.', item.fields};
-        card.fields[1] = frame().prefix + lower(item.fields[1]);
+        card.fields[1] = frame().prefix + lower_case(item.fields[1]);
         for (std::size_t k = 2; k < card.fields.size(); ++k) {
             const auto v = value_field(card.fields[k], item, card.fields[1]);
             if (!v) return;
@@ -621,7 +752,8 @@ private:
     }
 
     void expand_element(const Item& item) {
-        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(item.fields[0][0])));
+        const char kind =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(item.fields[0][0])));
         Card card{item.place, kind, item.fields};
         const std::string element = local(item.fields[0]);
         if (!count_one(item, element)) return;
@@ -649,7 +781,32 @@ private:
                 break;
             }
         }
+        if (frame().multiplier != 1 && !multiplied(card, item)) return;
         out_.cards.push_back(std::move(card));
+    }
+
+    // An element of an instance with m=: R, C and L take it as their own
+    // parallel multiplier; ngspice's rule for others, and for an element
+    // with an m= of its own (the instance's alone is taken), ZEST does not
+    // follow.
+    bool multiplied(Card& card, const Item& item) {
+        const Frame& fr = frame();
+        const std::string m = deck_number(fr.multiplier);
+        if (card.kind != 'R' && card.kind != 'C' && card.kind != 'L') {
+            problem(item.index, item.place, card.fields[0],
+                    "instance " + fr.multiplied_by + " has m=" + m +
+                        ", a parallel multiplier ZEST takes only on R, C and L");
+            return false;
+        }
+        for (const std::string& f : card.fields)
+            if (lower_case(f).starts_with("m=")) {
+                problem(item.index, item.place, card.fields[0],
+                        "an m= of its own inside instance " + fr.multiplied_by +
+                            ", which has m=" + m + "; ZEST does not take the one in the other");
+                return false;
+            }
+        card.fields.push_back("m=" + m);
+        return true;
     }
 
     void expand_instance(const Item& item) {
@@ -658,17 +815,17 @@ private:
         // The subcircuit's name: the last field before the parameters.
         std::size_t params_from = f.size();
         for (std::size_t k = 1; k < f.size(); ++k)
-            if (f[k].find('=') != std::string::npos || lower(f[k]).starts_with("params:")) {
+            if (f[k].find('=') != std::string::npos || lower_case(f[k]).starts_with("params:")) {
                 params_from = k;
                 break;
             }
-        if (params_from < 3) {
+        if (params_from < 2) {
             problem(item.index, item.place, element,
                     "an instance needs its nodes and the name of its subcircuit");
             return;
         }
         const std::string& sub_label = f[params_from - 1];
-        const Definition* sub = definition(lower(sub_label));
+        const Definition* sub = definition(lower_case(sub_label));
         if (!sub) {
             problem(item.index, item.place, element, "there is no subcircuit named " + sub_label);
             return;
@@ -694,12 +851,13 @@ private:
         }
         if (!count_one(item, element)) return;
 
+        std::pair<Real, std::string> multiplier = {frame().multiplier, frame().multiplied_by};
         Scope& scope = scopes_.emplace_back();
         scope.caller = frame().scope;
         for (const ParamText& p : sub->defaults) bind(scope, p, &scope);
         for (std::size_t k = params_from; k < f.size(); ++k) {
             std::string field = f[k];
-            if (lower(field).starts_with("params:")) field = field.substr(7);
+            if (lower_case(field).starts_with("params:")) field = field.substr(7);
             if (field.empty()) continue;
             auto p = param_text(field, item, element);
             if (!p) {
@@ -707,19 +865,39 @@ private:
                         field + " is not a parameter's name=value");
                 continue;
             }
-            const bool declared = std::any_of(sub->defaults.begin(), sub->defaults.end(),
-                                              [&](const ParamText& d) { return d.name == p->name; });
+            const bool declared =
+                std::any_of(sub->defaults.begin(), sub->defaults.end(),
+                            [&](const ParamText& d) { return d.name == p->name; });
+            if (!declared && p->name == "m") {
+                const auto m = value(expression_of(p->value), field, item, element);
+                if (!m) return;
+                if (*m != 1 && frame().multiplier != 1) {
+                    // ngspice then takes the outer instance's m alone.
+                    problem(item.index, item.place, element,
+                            "m= on an instance inside instance " + frame().multiplied_by +
+                                ", which has m= too; ZEST does not take the one in the other");
+                    return;
+                }
+                if (*m != 1) multiplier = {*m, element};
+                continue;
+            }
             if (!declared) {
                 note(item.index, item.place,
-                     element + ": " + p->name + " is not a parameter of subcircuit " +
-                         sub->label + "; ignored, as ngspice does");
+                     element + ": " + p->name + " is not a parameter of subcircuit " + sub->label +
+                         "; ignored, as ngspice does");
                 continue;
             }
             bind(scope, *p, frame().scope);
         }
         for (const ParamText& p : sub->params) bind(scope, p, &scope);
+        for (const FunctionText& fn : sub->functions) scope.functions.insert_or_assign(fn.name, fn);
 
-        Frame child{sub, frame().prefix + lower(f[0]) + ".", {}, &scope};
+        Frame child{sub,
+                    frame().prefix + lower_case(f[0]) + ".",
+                    {},
+                    &scope,
+                    multiplier.first,
+                    multiplier.second};
         for (std::size_t k = 0; k < node_count; ++k)
             child.ports.emplace(sub->ports[k], node(f[k + 1]));
         frames_.push_back(std::move(child));
@@ -740,7 +918,9 @@ private:
 
 } // namespace
 
-bool is_ground_node(std::string_view name) { return name == "0" || lower(name) == "gnd"; }
+bool is_ground_node(std::string_view name) {
+    return name == "0" || lower_case(name) == "gnd";
+}
 
 ExpandedDeck expand_deck(const ReadDeck& deck, std::vector<Problem>& problems,
                          std::vector<Note>& notes) {

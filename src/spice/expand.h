@@ -4,6 +4,8 @@
 // - .param lines give parameters (several "name=value" on a line; a later
 //   line of the same name replaces the earlier, and the order of the lines
 //   does not matter: a parameter may name one defined below it).
+// - .func lines give functions ("name(a, b) {a*b}"): in an expression, the
+//   body with the arguments by name, other names looked up where the call is.
 // - .subckt NAME nodes [params:] a=1 b=2 ... .ends, nested, and X lines
 //   "Xname nodes... NAME [params:] a=3": each instance's element names and
 //   internal nodes are made local to it (R1 of X1 is "x1.r1", its node n2
@@ -11,8 +13,10 @@
 //   lines are the same everywhere. A definition inside another is seen only
 //   there. A model inside a subcircuit is local to each instance ("x1.qmod").
 // - Parameters, as ngspice finds them: an instance sees its own (the X line's
-//   values over the .subckt defaults, and its .param lines), then those of
-//   the instance it is in, and so on up to the .param lines of the top.
+//   values over the .subckt defaults, and its .param and .func lines), then
+//   those of the instance it is in, and so on up to the lines of the top.
+//   An X line's "m=" (not a parameter of its subcircuit) is ngspice's
+//   parallel multiplier: it goes to each R, C and L inside as their "m=".
 // - Every "{expr}" and "'expr'" of an element, a .model card and an analysis
 //   card is replaced by its value, written as the shortest decimal text that
 //   reads back as the double; so is a bare parameter name where an element

@@ -6,22 +6,34 @@
 #include <numbers>
 #include <vector>
 
+#include "spice/fields.h"
 #include "spice/netlist.h"
 
 namespace zest::spice {
 
+std::string arity_reason(const std::string& name, std::size_t arity, std::size_t given) {
+    return name + "() takes " + std::to_string(arity) + (arity == 1 ? " argument" : " arguments") +
+           ", not " + std::to_string(given);
+}
+
 namespace {
 
 // The one place a number's text is read: a SPICE value with its scale.
-std::optional<Real> number_of(std::string_view text) { return spice_value(text); }
+std::optional<Real> number_of(std::string_view text) {
+    return spice_value(text);
+}
 
 // A failure of the expression: the reason (empty when reported elsewhere).
 struct Failed {
     std::string reason;
 };
 
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // The functions: their names, the number of arguments and what they compute.
 struct Function {
@@ -30,9 +42,11 @@ struct Function {
     Real (*apply)(const std::vector<Real>&);
 };
 
-Real magnitude_power(Real x, Real y) { return std::pow(std::fabs(x), y); }
+Real magnitude_power(Real x, Real y) {
+    return std::pow(std::fabs(x), y);
+}
 
-const std::array<Function, 30> functions = {{
+const std::array<Function, 30> builtins = {{
     {"sqrt", 1, [](const std::vector<Real>& a) { return std::sqrt(a[0]); }},
     {"exp", 1, [](const std::vector<Real>& a) { return std::exp(a[0]); }},
     {"ln", 1, [](const std::vector<Real>& a) { return std::log(a[0]); }},
@@ -61,12 +75,14 @@ const std::array<Function, 30> functions = {{
     {"ceil", 1, [](const std::vector<Real>& a) { return std::ceil(a[0]); }},
     {"int", 1, [](const std::vector<Real>& a) { return std::trunc(a[0]); }},
     {"nint", 1, [](const std::vector<Real>& a) { return std::nearbyint(a[0]); }},
-    {"sgn", 1, [](const std::vector<Real>& a) { return a[0] > 0 ? 1.0 : a[0] < 0 ? -1.0 : 0.0; }},
+    {"sgn", 1, [](const std::vector<Real>& a) { return a[0] > 0   ? 1.0
+                                                       : a[0] < 0 ? -1.0
+                                                                  : 0.0; }},
     {"ternary_fcn", 3, [](const std::vector<Real>& a) { return a[0] != 0 ? a[1] : a[2]; }},
 }};
 
 const Function* function_named(const std::string& name) {
-    for (const Function& f : functions)
+    for (const Function& f : builtins)
         if (f.name == name) return &f;
     return nullptr;
 }
@@ -75,9 +91,10 @@ const Function* function_named(const std::string& name) {
 // not taken (the other side of "?:") it reads on without evaluating, so that
 // "a == 0 ? 0 : 1/a" is no division by zero.
 class Reader {
-public:
-    Reader(std::string_view text, const NameLookup& lookup, int depth)
-        : text_(text), lookup_(lookup), depth_(depth) {}
+  public:
+    Reader(std::string_view text, const NameLookup& lookup, const FunctionLookup& functions,
+           int depth)
+        : text_(text), lookup_(lookup), functions_(functions), depth_(depth) {}
 
     Real whole() {
         const Real v = ternary();
@@ -88,9 +105,10 @@ public:
         return v;
     }
 
-private:
+  private:
     std::string_view text_;
     const NameLookup& lookup_;
+    const FunctionLookup& functions_;
     int depth_;
     std::size_t pos_ = 0;
     bool live_ = true; // evaluating, not only reading
@@ -139,7 +157,13 @@ private:
         const Deeper deeper(*this);
         const bool was_live = live_;
         live_ = was_live && condition != 0;
-        const Real yes = ternary();
+        // ngspice reads "a ? b ? c : d : e" its own way (1 ? 0 ? 4 : 5 : 6
+        // is 4); a "?:" in the second branch, "a ? b : c ? d : e", it reads
+        // as C does.
+        const Real yes = logical_or();
+        if (next_is("?"))
+            fail("a \"?:\" inside the first branch of another, which ngspice reads its own "
+                 "way; write the parentheses");
         if (!take(":")) fail("malformed expression: \"?\" without its \":\"");
         live_ = was_live && condition == 0;
         const Real no = ternary();
@@ -212,6 +236,11 @@ private:
                 const Real d = signed_operand();
                 if (live_ && d == 0) fail("division by zero");
                 v = checked(v / d);
+            } else if (take("%")) {
+                // The remainder with the sign of the dividend, as C's fmod.
+                const Real d = signed_operand();
+                if (live_ && d == 0) fail("division by zero");
+                v = checked(std::fmod(v, d));
             } else {
                 return v;
             }
@@ -321,10 +350,15 @@ private:
             }
         }
         // Letters, and the bytes of a UTF-8 letter such as the micro sign.
+        const std::size_t letters_from = pos_;
         while (pos_ < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[pos_])) ||
                                        static_cast<unsigned char>(text_[pos_]) >= 0x80))
             ++pos_;
         const std::string_view written = text_.substr(from, pos_ - from);
+        if (lower_case(text_.substr(letters_from, pos_ - letters_from)).starts_with("mil"))
+            fail("\"" + std::string(written) +
+                 "\": ngspice reads mil as milli inside an expression, as 25.4e-6 outside "
+                 "one; write the number out");
         const auto v = number_of(written);
         if (!v) fail("\"" + std::string(written) + "\" is not a number");
         return *v;
@@ -333,8 +367,7 @@ private:
     Real name() {
         const std::size_t from = pos_;
         while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
-        std::string id(text_.substr(from, pos_ - from));
-        for (char& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string id = lower_case(text_.substr(from, pos_ - from));
         if (take("(")) return call(id);
         if (!live_) return 0;
         const Deeper deeper(*this);
@@ -349,8 +382,6 @@ private:
 
     Real call(const std::string& id) {
         const Deeper deeper(*this);
-        const Function* f = function_named(id);
-        if (!f) fail(id + "() is not a function ZEST knows");
         std::vector<Real> args;
         if (!take(")")) {
             do {
@@ -358,19 +389,27 @@ private:
             } while (take(","));
             if (!take(")")) fail("malformed expression: \"" + id + "(\" without its \")\"");
         }
-        if (args.size() != static_cast<std::size_t>(f->arity))
-            fail(id + "() takes " + std::to_string(f->arity) +
-                 (f->arity == 1 ? " argument" : " arguments") + ", not " +
-                 std::to_string(args.size()));
+        if (const Function* f = function_named(id)) {
+            if (args.size() != static_cast<std::size_t>(f->arity))
+                fail(arity_reason(id, static_cast<std::size_t>(f->arity), args.size()));
+            if (!live_) return 0;
+            return checked(f->apply(args));
+        }
         if (!live_) return 0;
-        return checked(f->apply(args));
+        if (functions_)
+            if (const auto e = functions_(id, args, depth_)) {
+                if (!e->value) fail(e->error);
+                return checked(*e->value);
+            }
+        fail(id + "() is not a function ZEST knows");
     }
 };
 
 } // namespace
 
-Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth) {
-    Reader reader(text, lookup, depth);
+Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth,
+                               const FunctionLookup& functions) {
+    Reader reader(text, lookup, functions, depth);
     try {
         return {reader.whole(), {}};
     } catch (const Failed& f) {

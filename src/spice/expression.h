@@ -2,15 +2,15 @@
 // in braces and quotes: "{2*rval}", "'sqrt(l*c)'".
 //
 // Operators, from the loosest: "c ? a : b"; "||"; "&&"; "== != <> < <= > >=";
-// "+ -"; "* /"; unary "- + !"; "^" and "**", left to right as ngspice takes
-// them (2**3**2 is 64). A power's right operand may carry a sign (2^-1). A
-// sign right after another operator on a power ("2*-2^2") is refused:
-// ngspice reads that neither as -(2^2) nor as (-2)^2. ngspice's power takes
-// the magnitude of its base ((-2)^3 is 8), and so does this one; pow(x, y)
-// is the C library's.
+// "+ -"; "* / %" (% the remainder, as C's fmod); unary "- + !"; "^" and "**", left to right as
+// ngspice takes them (2**3**2 is 64). A power's right operand may carry a sign (2^-1). A sign right
+// after another operator on a power ("2*-2^2") is refused: ngspice reads that neither as -(2^2) nor
+// as (-2)^2. ngspice's power takes the magnitude of its base ((-2)^3 is 8), and so does this one;
+// pow(x, y) is the C library's.
 //
 // Numbers are SPICE values with their scale suffixes ("100n", "1meg",
-// "4.7kohm"); names are parameters, looked up through the caller, with case
+// "4.7kohm"), but for "mil", which ngspice reads as milli here and as
+// 25.4e-6 elsewhere: it is refused; names are parameters, looked up through the caller, with case
 // ignored; "pi" is the constant where no parameter has that name. Functions:
 // sqrt exp ln log (natural, as in ngspice) log10 abs sin cos tan asin acos
 // atan arctan sinh cosh tanh asinh acosh atanh atan2 pow pwr min max floor
@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "real.h"
 
@@ -48,11 +49,21 @@ struct Evaluation {
     std::string error;
 };
 
+// Looks up a function that the deck defines (.func): its value at `args`,
+// or nothing when the deck defines no function of that name. The built-in
+// functions come first.
+using FunctionLookup = std::function<std::optional<Evaluation>(
+    const std::string& name, const std::vector<Real>& args, int depth)>;
+
 // The deepest nesting of parentheses, signs, functions and parameters
 // naming parameters that an evaluation follows.
 constexpr int max_expression_depth = 200;
 
+// Why a call does not fit its function: "min() takes 2 arguments, not 1".
+std::string arity_reason(const std::string& name, std::size_t arity, std::size_t given);
+
 // Evaluates `text` (the expression without its braces or quotes).
-Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth = 0);
+Evaluation evaluate_expression(std::string_view text, const NameLookup& lookup, int depth = 0,
+                               const FunctionLookup& functions = {});
 
 } // namespace zest::spice

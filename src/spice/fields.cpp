@@ -1,5 +1,7 @@
 #include "spice/fields.h"
 
+#include <cctype>
+
 namespace zest::spice {
 
 namespace {
@@ -58,6 +60,12 @@ bool wholly_parenthesised(const std::string& word) {
 }
 
 } // namespace
+
+std::string lower_case(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 std::vector<std::string> fields(std::string_view text) {
     std::vector<std::string> out;

@@ -16,4 +16,7 @@ namespace zest::spice {
 // "r='2 * a'").
 std::vector<std::string> fields(std::string_view text);
 
+// A name in lower case, as SPICE compares names (ASCII letters only).
+std::string lower_case(std::string_view text);
+
 } // namespace zest::spice

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "oracle/oracle.h"
 #include "spice/expand.h"
+#include "spice/expression.h"
 #include "spice/fields.h"
 
 namespace zest::oracle {
@@ -50,7 +52,8 @@ std::string flat_deck(const spice::ExpandedDeck& d) {
     for (spice::Card c : d.cards) {
         if (c.kind != '.') {
             c.fields[0] = named(c.kind, c.fields[0]);
-            if (c.kind == 'K') c.fields[1] = named('L', c.fields[1]), c.fields[2] = named('L', c.fields[2]);
+            if (c.kind == 'K')
+                c.fields[1] = named('L', c.fields[1]), c.fields[2] = named('L', c.fields[2]);
             if (c.kind == 'F' || c.kind == 'H') c.fields[3] = named('V', c.fields[3]);
         }
         line_of(c.fields);
@@ -151,6 +154,199 @@ G1 out 0 a 0 {1/(rr*1k)}
 .ac dec 10 10 1meg
 .end
 )");
+    expect_flat_deck_agrees("functions of the deck (.func)", R"(Functions of the deck
+.param k=2
+.func twice(x) {2*x}
+.func rpar(a, b) = {a*b/(a+b)}
+.func cfor(f, r) '1/(2*3.141592653589793*f*r)'
+.subckt s a b r=1k
+.func scaled(x) 'x*r'
+R1 a b {scaled(k)}
+C1 b 0 {cfor(1k, scaled(k))}
+.ends
+V1 in 0 ac 1
+R1 in a {rpar(twice(1k), 2k)}
+X2 a out s r=3k
+.ac dec 20 10 100k
+.end
+)");
+    expect_flat_deck_agrees("instances in parallel (m=) and a polynomial source", R"(Multipliers
+.subckt rlc a b
+R1 a b 1k
+C1 a b 10n
+L1 a b 10m
+.ends
+.subckt buf in out
+E1 out 0 POLY(1) in 0 0 2
+.ends
+V1 in 0 ac 1
+Rs in a 1k
+X1 a 0 rlc m=3
+X2 a b buf
+Rb b out 1k
+X3 out 0 rlc M=2
+.ac dec 20 100 100k
+.end
+)");
+}
+
+// ngspice's value of an expression: the AC source it gives, against one of 1 V.
+Real ngspice_value(const std::string& expression) {
+    const auto points = ngspice_deck_points("expression\n.param a=2 b=3 z=0\nVref in 0 ac 1\n"
+                                            "Vx out 0 ac {" +
+                                                expression + "}\n.ac lin 1 1 1\n.end\n",
+                                            "in", "out");
+    if (points.size() != 1) return std::nan("");
+    return std::fabs(points[0].phase) > 90 ? -points[0].gain : points[0].gain;
+}
+
+TEST(ExpandOracle, expressions_have_the_values_ngspice_gives_them) {
+    const spice::NameLookup parameters = [](const std::string& name, int) -> spice::NameValue {
+        if (name == "a") return {true, 2};
+        if (name == "b") return {true, 3};
+        if (name == "z") return {true, 0};
+        return {};
+    };
+    const char* expressions[] = {
+        "1+2*3",
+        "2**3**2",
+        "-2^2",
+        "2^-1",
+        "a*b+1",
+        "a-b-1",
+        "a/b/2",
+        "1 < 2 + 1",
+        "1 + 2 == 3",
+        "2 > 1 && 0",
+        "0 || 1 && 0",
+        "!0 + 1",
+        "!1",
+        "-a",
+        "-(a+b)",
+        "a^b^2",
+        "(a^b)^2",
+        "a^(b^2)",
+        "abs(-a)",
+        "sqrt(a*8)",
+        "exp(1)",
+        "ln(a)",
+        "log(a)",
+        "log10(100)",
+        "sin(a)",
+        "cos(a)",
+        "tan(1)",
+        "atan(a)",
+        "asin(0.5)",
+        "acos(0.5)",
+        "sinh(1)",
+        "cosh(1)",
+        "tanh(1)",
+        "floor(2.7)",
+        "ceil(2.2)",
+        "int(2.7)",
+        "int(-2.7)",
+        "nint(2.5)",
+        "nint(-2.5)",
+        "nint(1.5)",
+        "sgn(-3)",
+        "pow(a,b)",
+        "pwr(-a,b)",
+        "min(a,b)",
+        "max(a,b)",
+        "1e3*2",
+        "1k/a",
+        "2.5meg",
+        "10u",
+        "1.5n*2",
+        "4p",
+        "1f",
+        "2g",
+        "1t",
+        "a > b ? a : b",
+        "a < b ? a : b",
+        "a == 2",
+        "a != 2",
+        "a <= 2",
+        "a >= 3",
+        "-a^2",
+        "-a**2",
+        "b-a^2",
+        "1-2-3",
+        "2*3/4*5",
+        "10/4",
+        "(1+2)*(3+4)",
+        "-(-(-1))",
+        "+a",
+        "1/3",
+        "0.1+0.2",
+        "2^0.5",
+        "a^-b^2",
+        "1 ? 2 : 3",
+        "z ? 2 : 3",
+        "1e-3",
+        ".5e1",
+        "5.e1",
+        "2e+2",
+        "asinh(1)",
+        "acosh(2)",
+        "atanh(0.5)",
+        "3%2",
+        "a==2 && b==3",
+        "!a == 0",
+        "2 < 3 < 4",
+        "1 - 2 < 0",
+        "(a)^(-b)",
+        "-(a)^2",
+        "max(a*2, b+1)",
+        "min( a , b )",
+        "sqrt( 16 )",
+        "2*(3+(4*(5-1)))",
+        "1/(1+1/(1+1))",
+        "a*b^2",
+        "a/b^2",
+        "-a*b",
+        "-a/b",
+        "-1",
+        "- 1",
+        "3 - 2 - 1",
+        "2 ^ 2 ^ 3",
+        "10 % 4 % 3",
+        "1 + 2 * 3 ^ 2",
+        "exp(-1)",
+        "pow(2, -1)",
+        "sqrt(2)*sqrt(2)",
+        "abs(a-b)",
+        "atan(1)",
+        "b > a ? b - a : a - b",
+        "(a > 1) + (b > 1)",
+        "!(a > 1)",
+        "1e-12*1e12",
+        "4.7k*10n",
+        "1/(2*3.14159265*1k*10n)",
+        "0.5*a",
+        "a ? b : 0",
+        "z ? 1 : z",
+        "-z",
+        "0*-1",
+        "1/3*3",
+        "log(0.5)",
+        "ln(1e-3)",
+        "int(1e3/7)",
+        "floor(-0.5)",
+        "ceil(-0.5)",
+        "nint(0.5)",
+        "nint(-0.5)",
+        "2**-1",
+        "-2**-1",
+        "a**b**z",
+    };
+    for (const char* text : expressions) {
+        SCOPED_TRACE(text);
+        const spice::Evaluation ours = spice::evaluate_expression(text, parameters);
+        ASSERT_TRUE(ours.value) << ours.error;
+        const Real theirs = ngspice_value(text);
+        EXPECT_NEAR(*ours.value, theirs, 1e-12 * std::fabs(theirs));
+    }
 }
 
 } // namespace

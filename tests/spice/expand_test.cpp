@@ -15,7 +15,8 @@ namespace {
 ReadDeck deck_of(const std::vector<std::string>& lines) {
     ReadDeck d;
     d.title = {{"deck.cir", 1}, "title"};
-    for (std::size_t i = 0; i < lines.size(); ++i) d.lines.push_back({{"deck.cir", i + 2}, lines[i]});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        d.lines.push_back({{"deck.cir", i + 2}, lines[i]});
     return d;
 }
 
@@ -154,8 +155,9 @@ TEST(Expand, parameters_are_found_as_ngspice_finds_them) {
                            "C: C5 n5 0 5e-09",
                            "V: V6 n6 0 dc 0 ac 5",
                        }));
-    EXPECT_EQ(e.notes, Texts{"3: parameter w is set again (it was set on line 3); the last value is "
-                             "taken, as ngspice does"});
+    EXPECT_EQ(e.notes,
+              Texts{"3: parameter w is set again (it was set on line 3); the last value is "
+                    "taken, as ngspice does"});
 }
 
 TEST(Expand, values_are_written_as_the_shortest_text_of_their_double) {
@@ -166,6 +168,7 @@ TEST(Expand, values_are_written_as_the_shortest_text_of_their_double) {
         "B1 1 0 v={v(2)*2}",
         "E1 2 0 value={v(1)*g}",
         "E2 3 0 1 0 {1e6}",
+        "G3 3 0 laplace {v(1)} {1/(1+s)}",
         ".ac dec {5*2} 1 {10^6}",
         ".meas ac bw when vdb(2)='max-3'",
     });
@@ -178,6 +181,7 @@ TEST(Expand, values_are_written_as_the_shortest_text_of_their_double) {
                            "B: B1 1 0 v={v(2)*2}",
                            "E: E1 2 0 value={v(1)*g}",
                            "E: E2 3 0 1 0 1e+06",
+                           "G: G3 3 0 laplace {v(1)} {1/(1+s)}",
                            ".: .ac dec 10 1 1e+06",
                            ".: .meas ac bw when vdb(2)='max-3'",
                        }));
@@ -211,67 +215,137 @@ TEST(Expand, element_fields_are_made_local_by_their_role) {
                             ".: .model x2.qloc NPN bf=150 is=1e-14",
                         }));
     ASSERT_EQ(e.cards.size(), 20u);
-    EXPECT_EQ(Texts(e.cards.begin(), e.cards.begin() + 10),
-              (Texts{
-                  "Q: x1.q1 b a x1.e1 x1.qloc",
-                  "Q: x1.q2 b a x1.e1 x1.sub qtop",
-                  "R: x1.re x1.e1 0 1k",
-                  "R: x1.rc vcc b 1k",
-                  "V: x1.vs x1.e1 x1.e2 0",
-                  "F: x1.f1 b 0 x1.vs 2",
-                  "L: x1.l1 b 0 1m",
-                  "L: x1.l2 a 0 1m",
-                  "K: x1.k1 x1.l1 x1.l2 0.5",
-                  "E: x1.e1 b 0 a 0 10",
-              }));
+    EXPECT_EQ(Texts(e.cards.begin(), e.cards.begin() + 10), (Texts{
+                                                                "Q: x1.q1 b a x1.e1 x1.qloc",
+                                                                "Q: x1.q2 b a x1.e1 x1.sub qtop",
+                                                                "R: x1.re x1.e1 0 1k",
+                                                                "R: x1.rc vcc b 1k",
+                                                                "V: x1.vs x1.e1 x1.e2 0",
+                                                                "F: x1.f1 b 0 x1.vs 2",
+                                                                "L: x1.l1 b 0 1m",
+                                                                "L: x1.l2 a 0 1m",
+                                                                "K: x1.k1 x1.l1 x1.l2 0.5",
+                                                                "E: x1.e1 b 0 a 0 10",
+                                                            }));
     EXPECT_EQ(e.cards[10], "Q: x2.q1 c a x2.e1 x2.qloc");
+}
+
+TEST(Expand, polynomial_sources_have_their_control_nodes_and_sources_made_local) {
+    const auto e = expanded({
+        ".subckt s in out",
+        "E1 out 0 POLY(2) in 0 m 0 0 1 1",
+        "G2 out 0 poly (1) in m 0 1m",
+        "F3 out 0 POLY(2) v1 v2 0 1 1",
+        "H4 out m v1 {2*3}",
+        ".ends",
+        "X1 a b s",
+    });
+    EXPECT_EQ(e.problems, Texts{});
+    EXPECT_EQ(e.cards, (Texts{
+                           "E: x1.e1 b 0 POLY(2) a 0 x1.m 0 0 1 1",
+                           "G: x1.g2 b 0 poly 1 a x1.m 0 1m",
+                           "F: x1.f3 b 0 POLY(2) x1.v1 x1.v2 0 1 1",
+                           "H: x1.h4 b x1.m x1.v1 6",
+                       }));
+}
+
+TEST(Expand, an_instance_multiplier_goes_to_its_resistors_capacitors_and_inductors) {
+    const auto e = expanded({
+        ".subckt s a b",   // 2
+        "R1 a b 1k",       // 3
+        "C1 a b 1n",       // 4
+        "L1 a b 1m",       // 5
+        ".ends",           // 6
+        ".subckt t a b",   // 7
+        "X1 a b s",        // 8
+        ".ends",           // 9
+        ".subckt e a b",   // 10
+        "E1 a b a 0 2",    // 11
+        ".ends",           // 12
+        ".subckt own a b", // 13
+        "R1 a b 1k m=3",   // 14
+        ".ends",           // 15
+        ".subckt outer a", // 16
+        "X1 a 0 s m=2",    // 17
+        ".ends",           // 18
+        ".param k=2",      // 19
+        "X1 1 0 s m={k*2}",
+        "X2 2 0 t M=3",
+        "X3 3 0 e m=2",
+        "X4 4 0 own m=2",
+        "X5 5 outer m=2",
+        "X6 6 0 s m=1",
+    });
+    EXPECT_EQ(e.cards, (Texts{
+                           "R: x1.r1 1 0 1k m=4",
+                           "C: x1.c1 1 0 1n m=4",
+                           "L: x1.l1 1 0 1m m=4",
+                           "R: x2.x1.r1 2 0 1k m=3",
+                           "C: x2.x1.c1 2 0 1n m=3",
+                           "L: x2.x1.l1 2 0 1m m=3",
+                           "R: x6.r1 6 0 1k",
+                           "C: x6.c1 6 0 1n",
+                           "L: x6.l1 6 0 1m",
+                       }));
+    EXPECT_EQ(e.problems,
+              (Texts{
+                  "deck.cir:11: x3.e1: instance X3 has m=2, a parallel multiplier ZEST takes only "
+                  "on R, C and L",
+                  "deck.cir:14: x4.r1: an m= of its own inside instance X4, which has m=2; ZEST "
+                  "does not take the one in the other",
+                  "deck.cir:17: x5.x1: m= on an instance inside instance X5, which has m= too; "
+                  "ZEST does not take the one in the other",
+              }));
 }
 
 TEST(Expand, every_refusal_of_the_stage_in_one_pass_in_deck_order) {
     const auto e = expanded({
-        ".subckt s a b",       // 2
-        "R1 a b {undefined}",  // 3
-        ".ends",               // 4
-        ".subckt s a b",       // 5
-        ".ends",               // 6
-        ".subckt loop a",      // 7
-        "X1 a again",          // 8
-        ".ends",               // 9
-        ".subckt again a",     // 10
-        "X1 a loop",           // 11
-        ".ends",               // 12
-        ".param p={q} q={p}",  // 13
-        ".param bad = 1 2",    // 14
-        "X1 1 2 s",            // 15
-        "X2 1 2 3 s",          // 16
-        "X3 1 2 nothing",      // 17
-        "X4 1 loop",           // 18
-        "R5 1 0 {1/0}",        // 19
-        "R6 1 0 {p*2}",        // 20
-        "C7 1 0 {2*}",         // 21
-        ".ends",               // 22
-        ".if (1)",             // 23
-        "X5 1 2 s x=1",        // 24
-        ".subckt open a",      // 25
-        "R1 a 0 1",            // 26
+        ".subckt s a b",      // 2
+        "R1 a b {undefined}", // 3
+        ".ends",              // 4
+        ".subckt s a b",      // 5
+        ".ends",              // 6
+        ".subckt loop a",     // 7
+        "X1 a again",         // 8
+        ".ends",              // 9
+        ".subckt again a",    // 10
+        "X1 a loop",          // 11
+        ".ends",              // 12
+        ".param p={q} q={p}", // 13
+        ".param bad = 1 2",   // 14
+        "X1 1 2 s",           // 15
+        "X2 1 2 3 s",         // 16
+        "X3 1 2 nothing",     // 17
+        "X4 1 loop",          // 18
+        "R5 1 0 {1/0}",       // 19
+        "R6 1 0 {p*2}",       // 20
+        "C7 1 0 {2*}",        // 21
+        ".ends",              // 22
+        ".if (1)",            // 23
+        "X5 1 2 s x=1",       // 24
+        ".else",              // 25
+        ".endif",             // 26
+        ".subckt open a",     // 27
+        "R1 a 0 1",           // 28
     });
-    EXPECT_EQ(e.problems,
-              (Texts{
-                  "deck.cir:3: x1.r1: {undefined}: undefined is not a parameter",
-                  "deck.cir:5: .subckt: a second definition of subcircuit s (the first is on line 2)",
-                  "deck.cir:11: x4.x1.x1: subcircuit loop calls itself (loop -> again -> loop)",
-                  "deck.cir:13: .param: p: a circular definition: p -> q -> p",
-                  "deck.cir:14: .param: 2 is not name=value (a name, then = and a number or an "
-                  "expression in braces)",
-                  "deck.cir:16: X2: 3 nodes for subcircuit s, which has 2 (a b)",
-                  "deck.cir:17: X3: there is no subcircuit named nothing",
-                  "deck.cir:19: R5: {1/0}: division by zero",
-                  "deck.cir:21: C7: {2*}: malformed expression: it ends where a value should come",
-                  "deck.cir:22: .ends: .ends without a .subckt before it",
-                  "deck.cir:23: .if: a conditional netlist (.if, .elseif, .else, .endif), which "
-                  "ZEST does not read",
-                  "deck.cir:25: .subckt: .subckt open has no .ends",
-              }));
+    EXPECT_EQ(
+        e.problems,
+        (Texts{
+            "deck.cir:3: x1.r1: {undefined}: undefined is not a parameter",
+            "deck.cir:5: .subckt: a second definition of subcircuit s (the first is on line 2)",
+            "deck.cir:11: x4.x1.x1: subcircuit loop calls itself (loop -> again -> loop)",
+            "deck.cir:13: .param: p: a circular definition: p -> q -> p",
+            "deck.cir:14: .param: 2 is not name=value (a name, then = and a number or an "
+            "expression in braces)",
+            "deck.cir:16: X2: 3 nodes for subcircuit s, which has 2 (a b)",
+            "deck.cir:17: X3: there is no subcircuit named nothing",
+            "deck.cir:19: R5: {1/0}: division by zero",
+            "deck.cir:21: C7: {2*}: malformed expression: it ends where a value should come",
+            "deck.cir:22: .ends: .ends without a .subckt before it",
+            "deck.cir:23: .if: a conditional netlist (.if, .elseif, .else, .endif), which "
+            "ZEST does not read",
+            "deck.cir:27: .subckt: .subckt open has no .ends",
+        }));
     EXPECT_EQ(e.notes,
               Texts{"24: X5: x is not a parameter of subcircuit s; ignored, as ngspice does"});
     // A card refused here is left out, not passed on half evaluated.
@@ -321,6 +395,20 @@ TEST(Expand, a_deck_that_expands_without_end_is_refused_in_good_time) {
               std::string::npos);
 }
 
+TEST(Expand, functions_that_call_each_other_without_end_are_refused_in_good_time) {
+    // f40 calls f39 twice, which calls f38 twice, ...: 2^40 calls.
+    std::vector<std::string> lines = {".func f0(x) {x}"};
+    for (int k = 1; k <= 40; ++k)
+        lines.push_back(".func f" + std::to_string(k) + "(x) {f" + std::to_string(k - 1) + "(x)+f" +
+                        std::to_string(k - 1) + "(x)}");
+    lines.push_back("R1 1 0 {f40(1)}");
+    const auto e = expanded(lines);
+    ASSERT_EQ(e.problems.size(), 1u);
+    EXPECT_NE(e.problems[0].find("the functions of the deck are called more than 100000 times"),
+              std::string::npos);
+    EXPECT_EQ(e.cards, Texts{});
+}
+
 TEST(Expand, a_long_chain_of_parameters_is_refused_not_a_crash) {
     std::vector<std::string> lines;
     for (int k = 0; k < 5000; ++k)
@@ -333,6 +421,53 @@ TEST(Expand, a_long_chain_of_parameters_is_refused_not_a_crash) {
     EXPECT_EQ(e.cards, Texts{});
     // A shorter one is read.
     EXPECT_EQ(expanded({".param a={b+1} b={c+1} c=1", "R1 1 0 {a}"}).cards, Texts{"R: R1 1 0 3"});
+}
+
+TEST(Expand, functions_of_the_deck_take_their_arguments_then_the_names_where_they_are_called) {
+    const auto e = expanded({
+        ".func twice(x) {2*x}",           // 2
+        ".func rpar(a, b) = {a*b/(a+b)}", // 3
+        ".func loop(x) {loop(x)+1}",      // 4
+        ".func bad(x) {x*nothing}",       // 5
+        ".func broken {1}",               // 6
+        ".subckt s a r=1k",               // 7
+        ".func scaled(x) 'x*r'",          // 8
+        "R1 a 0 {scaled(2)}",             // 9
+        ".ends",                          // 10
+        "R1 1 0 {rpar(twice(1k), 2k)}",   // 11
+        "X2 2 s r=3k",                    // 12
+        "R3 3 0 {twice(1, 2)}",           // 13
+        "R4 4 0 {loop(1)}",               // 14
+        "R5 5 0 {bad(1)}",                // 15
+        "R6 6 0 {scaled(1)}",             // 16
+    });
+    EXPECT_EQ(e.cards, (Texts{"R: R1 1 0 1000", "R: x2.r1 2 0 6000"}));
+    EXPECT_EQ(e.problems,
+              (Texts{
+                  "deck.cir:6: .func: not a function: .func NAME(ARGUMENTS) {EXPRESSION}",
+                  "deck.cir:13: R3: {twice(1, 2)}: twice() takes 1 argument, not 2",
+                  "deck.cir:14: R4: {loop(1)}: in loop(): loop() calls itself",
+                  "deck.cir:15: R5: {bad(1)}: in bad(): nothing is not a parameter",
+                  // A function of a subcircuit is not seen outside it.
+                  "deck.cir:16: R6: {scaled(1)}: scaled() is not a function ZEST knows",
+              }));
+}
+
+TEST(Expand, a_definition_in_another_file_is_named_with_its_file) {
+    ReadDeck d = deck_of({".subckt s a", ".ends", ".param k=1"});
+    d.lines.push_back({{"lib.cir", 7}, ".subckt S b"});
+    d.lines.push_back({{"lib.cir", 8}, ".ends"});
+    d.lines.push_back({{"lib.cir", 9}, ".param k=2"});
+    std::vector<Problem> problems;
+    std::vector<Note> notes;
+    expand_deck(d, problems, notes);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].place.file, "lib.cir");
+    EXPECT_EQ(problems[0].reason,
+              "a second definition of subcircuit S (the first is on line 2 of deck.cir)");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "parameter k is set again (it was set on line 4 of deck.cir); the "
+                             "last value is taken, as ngspice does");
 }
 
 TEST(Expand, text_parameters_and_self_reference) {

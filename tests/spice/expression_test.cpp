@@ -21,7 +21,9 @@ NameValue parameter(const std::string& name, int) {
     return {true, it->second};
 }
 
-Evaluation evaluated(const std::string& text) { return evaluate_expression(text, parameter); }
+Evaluation evaluated(const std::string& text) {
+    return evaluate_expression(text, parameter);
+}
 
 TEST(Expression, values_follow_ngspice_precedence_and_functions) {
     const struct {
@@ -65,6 +67,14 @@ TEST(Expression, values_follow_ngspice_precedence_and_functions) {
         {"1e3", 1000},
         {"1.5e-3k", 1.5},
         {"2MEG", 2e6},
+        {"1mega", 1e6},
+        {"1ms", 1e-3},
+        {"1t+1g", 1.001e12},
+        {"-7%2", -1},
+        {"7%-2", 1},
+        {"7.5%2", 1.5},
+        {"2*7%3", 2},
+        {"2^3%5", 3},
         // Parameters, with case ignored, and pi where no parameter has the name.
         {"rval*2", 2000},
         {"RVAL/A", 500},
@@ -95,6 +105,10 @@ TEST(Expression, values_follow_ngspice_precedence_and_functions) {
         // Comparisons, logic and the ternary.
         {"1 < 2 ? 5 : 6", 5},
         {"0 ? 2 : 3", 3},
+        {"0 ? 1 : 0 ? 4 : 5", 5},
+        {"1 ? (0 ? 4 : 5) : 6", 5},
+        {"1 > 2 ? 1 : 2 + 3", 5},
+        {"1 || 0 ? 7 : 8", 7},
         {"2 == 2", 1},
         {"1 + 2 > 2", 1},
         {"2 != 3", 1},
@@ -136,7 +150,11 @@ TEST(Expression, refusals_say_what_is_wrong) {
         {"1 2", "malformed expression: \"2\" follows a complete expression"},
         {"2k7", "follows a complete expression"},
         {"1 ? 2", "\"?\" without its \":\""},
-        {"1 % 2", "malformed expression"},
+        {"1 ? 0 ? 4 : 5 : 6", "a \"?:\" inside the first branch of another"},
+        {"7 \\ 2", "malformed expression"},
+        {"5%0", "division by zero"},
+        {"3mil", "\"3mil\": ngspice reads mil as milli inside an expression"},
+        {"2*1MILS", "\"1MILS\": ngspice reads mil as milli"},
         {"2 $ 3", "malformed expression"},
         {"1.5.3", "\".3\" follows a complete expression"},
         {"1e999", "\"1e999\" is not a number"},
