@@ -32,15 +32,10 @@ constexpr Real vcvs_break_freq = 1e30;
 
 constexpr std::string_view element_letters = "R, C, L, K, T, E, G, V and I";
 
-std::string lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The key of a node name: SPICE's names are one whatever their case, and
 // every name of the ground is "0".
-std::string node_key(std::string_view name) { return is_ground_node(name) ? "0" : lower(name); }
+std::string node_key(std::string_view name) { return is_ground_node(name) ? "0" : lower_case(name); }
 
 std::string line_text(const Place& p) { return "line " + std::to_string(p.line); }
 
@@ -59,7 +54,7 @@ std::vector<std::string> words_of(std::string_view text) { return fields(text); 
 bool same_fields(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lower_case(a[i]) != lower_case(b[i])) return false;
     return true;
 }
 
@@ -291,7 +286,7 @@ Instance read_instance(Translation& t, const Card& c) {
             in.ok = false;
             continue;
         }
-        const std::string key = lower(field.substr(0, eq));
+        const std::string key = lower_case(field.substr(0, eq));
         const std::string text = field.substr(eq + 1);
         const bool known = value_keys.contains(key) || key == "m" || key == "tc" || key == "tc1" ||
                            key == "tc2" || key == "temp" || key == "dtemp" ||
@@ -405,7 +400,7 @@ void translate_passive(Translation& t, const Card& c) {
     const std::string a = t.name_node(c, c.fields[1], true, true);
     const std::string b = t.name_node(c, c.fields[2], true, true);
     t.paths.emplace_back(a, b);
-    const std::string name = lower(c.fields[0]);
+    const std::string name = lower_case(c.fields[0]);
     if (c.kind == 'L' && t.coupled_by.contains(name)) {
         if (in.m != 1) t.problem(c, "a coupled winding with m= has no ZEST transformer");
         return; // a winding: the transformer is entered at its K
@@ -434,7 +429,7 @@ void translate_coupling(Translation& t, const Card& c) {
     const Card* windings[2] = {nullptr, nullptr};
     bool ok = true;
     for (std::size_t i = 1; i <= 2; ++i) {
-        const std::string l = lower(c.fields[i]);
+        const std::string l = lower_case(c.fields[i]);
         const auto at = t.inductors.find(l);
         if (at == t.inductors.end()) {
             t.problem(c, c.fields[i] + " is no inductor of the deck");
@@ -457,7 +452,7 @@ void translate_coupling(Translation& t, const Card& c) {
     if (l1.fields.size() < 4 || l2.fields.size() < 4) return; // refused at the inductor
     const auto value_of_winding = [](const Card& l) -> std::optional<Real> {
         for (std::size_t i = 3; i < l.fields.size(); ++i) {
-            const std::string f = lower(l.fields[i]);
+            const std::string f = lower_case(l.fields[i]);
             if (f.starts_with("l=")) return spice_value(f.substr(2));
             if (f.starts_with("inductance=")) return spice_value(f.substr(11));
         }
@@ -520,7 +515,7 @@ void translate_line(Translation& t, const Card& c) {
     for (std::size_t i = 5; i < c.fields.size(); ++i) {
         const std::string& f = c.fields[i];
         const auto eq = f.find('=');
-        const std::string key = lower(f.substr(0, eq));
+        const std::string key = lower_case(f.substr(0, eq));
         if (eq == std::string::npos) {
             t.problem(c, f + " is not a parameter of a lossless line (Z0=, TD=, F=, NL=)");
             return;
@@ -590,7 +585,7 @@ std::optional<Real> linear_source_value(Translation& t, const Card& c, const cha
     }
     if (c.fields.size() < 6 || c.fields.size() > 6) {
         for (const auto& f : c.fields)
-            if (const std::string l = lower(f); l.starts_with("value") || l.starts_with("poly") ||
+            if (const std::string l = lower_case(f); l.starts_with("value") || l.starts_with("poly") ||
                                                 l.starts_with("table") || l.starts_with("laplace") ||
                                                 l.starts_with("vol") || l.starts_with("cur") ||
                                                 l.starts_with("freq") || l.find('{') != std::string::npos) {
@@ -672,7 +667,7 @@ std::optional<Source> read_source(Translation& t, const Card& c) {
     static const std::set<std::string> waveforms = {"sin", "pulse", "exp", "pwl", "sffm", "am",
                                                     "trnoise", "trrandom", "distof1", "distof2"};
     for (std::size_t i = 3; i < f.size(); ++i) {
-        const std::string w = lower(f[i]);
+        const std::string w = lower_case(f[i]);
         const auto paren = w.find('(');
         const std::string head = paren == std::string::npos ? w : w.substr(0, paren);
         if (w == "dc") {
@@ -784,7 +779,7 @@ struct Printed {
 std::vector<Printed> printed_voltages(std::string_view text) {
     static const std::set<std::string> functions = {"v", "vm", "vdb", "vp", "vph", "vr", "vi"};
     std::vector<Printed> out;
-    const std::string low = lower(text);
+    const std::string low = lower_case(text);
     for (std::size_t open = low.find('('); open != std::string::npos; open = low.find('(', open + 1)) {
         std::size_t from = open;
         while (from > 0 && std::isalpha(static_cast<unsigned char>(low[from - 1]))) --from;
@@ -820,7 +815,7 @@ Settings read_ac(Translation& t, const Card& c, const std::vector<std::string>& 
         t.problem(c, "the line ends before the scale, the points and the two frequencies");
         return s;
     }
-    const std::string scale = lower(f[1]);
+    const std::string scale = lower_case(f[1]);
     const auto points = value_in(t, c, f[2]);
     const auto f1 = points ? value_in(t, c, f[3]) : std::nullopt;
     const auto f2 = f1 ? value_in(t, c, f[4]) : std::nullopt;
@@ -940,13 +935,13 @@ bool is_ignored_control(const std::string& word) {
 
 // Temperatures of .temp and of ".options temp=" and "tnom=".
 void read_temperature(Translation& t, const Card& c) {
-    const std::string word = lower(c.fields[0]);
+    const std::string word = lower_case(c.fields[0]);
     std::optional<Real> v;
     if (word == ".temp" && c.fields.size() > 1) v = spice_value(c.fields[1]);
     if (word.starts_with(".opt"))
         for (const auto& f : c.fields) {
-            if (lower(f).starts_with("temp=")) v = spice_value(f.substr(5));
-            if (lower(f).starts_with("tnom="))
+            if (lower_case(f).starts_with("temp=")) v = spice_value(f.substr(5));
+            if (lower_case(f).starts_with("tnom="))
                 if (const auto n = spice_value(f.substr(5))) t.tnom = n;
         }
     if (v) {
@@ -967,7 +962,7 @@ void add_printed(std::vector<Printed>& prints, const Place& place, const std::ve
 }
 
 void translate_control(Translation& t, const Card& c, std::vector<Printed>& prints) {
-    const std::string word = lower(c.fields[0]);
+    const std::string word = lower_case(c.fields[0]);
     if (word == ".ac") {
         if (t.sweep_card) {
             t.note(c, "a second .ac line; ZEST sweeps the first (" + line_text(t.sweep_card->place) + ")");
@@ -1024,7 +1019,7 @@ std::set<const Card*> check_names(Translation& t, const ExpandedDeck& deck) {
     std::set<const Card*> duplicates;
     for (const Card& c : deck.cards) {
         if (c.kind == '.' || c.fields.empty()) continue;
-        const std::string name = lower(c.fields[0]);
+        const std::string name = lower_case(c.fields[0]);
         const auto [at, fresh] = element_names.emplace(name, &c);
         if (!fresh) {
             t.problem(c, "a second element named " + c.fields[0] + " (the first is on " +
@@ -1036,7 +1031,7 @@ std::set<const Card*> check_names(Translation& t, const ExpandedDeck& deck) {
     }
     for (const Card& c : deck.cards)
         if (c.kind == 'K' && !duplicates.contains(&c) && c.fields.size() >= 3)
-            for (std::size_t i = 1; i <= 2; ++i) t.coupled_by.emplace(lower(c.fields[i]), &c);
+            for (std::size_t i = 1; i <= 2; ++i) t.coupled_by.emplace(lower_case(c.fields[i]), &c);
     return duplicates;
 }
 
@@ -1099,7 +1094,7 @@ std::optional<Card> read_control_block(Translation& t, const ExpandedDeck& deck,
     for (const Line& l : deck.control) {
         const auto words = words_of(l.text);
         if (words.empty()) continue;
-        const std::string w = lower(words[0]);
+        const std::string w = lower_case(words[0]);
         if (w == ".control" || w == ".endc") continue;
         if (w == "print" || w == "plot" || w == "wrdata" || w == "meas" || w == "measure") {
             add_printed(prints, l.place, words);
