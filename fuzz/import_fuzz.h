@@ -3,8 +3,11 @@
 // plays the seeds, so both play an input the same way.
 //
 // An input is the bytes of a deck, then a NUL byte and the bytes of a file
-// the deck may include under any name whose last part is "inc"; without a
-// NUL there is no such file. No real file is read.
+// "inc" beside it, which the deck may include; without a NUL there is no
+// such file. No real file is read. (Only the one name: a loader that found
+// "inc" in every folder would be a folder that is a link to itself, whose
+// files including themselves twice are read until the reader's byte limit,
+// for minutes; that is the reader's own limit to set, not a finding here.)
 //
 // What must hold:
 // - every problem names a file and a reason, and its text is UTF-8;
@@ -50,7 +53,8 @@ inline std::string import_finding(std::string_view input, const std::filesystem:
     const std::string deck(input.substr(0, nul));
     const std::string included = nul == std::string_view::npos ? std::string() : std::string(input.substr(nul + 1));
     const spice::LoadFile load = [&](const std::string& path, std::string& error) -> std::optional<std::string> {
-        if (nul != std::string_view::npos && std::filesystem::path(path).filename() == "inc") return included;
+        if (nul != std::string_view::npos && std::filesystem::path(path).lexically_normal() == "inc")
+            return included;
         error = "no such file";
         return std::nullopt;
     };
