@@ -1149,6 +1149,15 @@ Settings settings_of(Translation& t, const ExpandedDeck& deck, const ZestComment
     return target;
 }
 
+// A problem of the deck as a whole, at a line all the same: the analysis
+// that needs what is missing (the .ac line), or else the title.
+void refuse_deck(Translation& t, const ExpandedDeck& deck, std::string reason) {
+    if (t.sweep_card)
+        t.problem(*t.sweep_card, std::move(reason));
+    else
+        t.problems.push_back({deck.title.place, "deck", std::move(reason)});
+}
+
 // The nodes of the circuit: the ones the entries use and the input, each
 // the set of names (its members) that the joins made one, in order of
 // appearance.
@@ -1163,8 +1172,7 @@ struct Nodes {
 // The node the one AC source drives, once the joins are known; its refusals.
 void find_input(Translation& t, const ExpandedDeck& deck, Nodes& n) {
     if (!t.drive) {
-        t.problems.push_back({Place{deck.title.place.file, 0}, "",
-                              "the deck has no AC source; ZEST's input is the node it drives"});
+        refuse_deck(t, deck, "the deck has no AC source; ZEST's input is the node it drives");
         return;
     }
     const Drive& drive = *t.drive;
@@ -1309,9 +1317,9 @@ std::optional<Output> choose_output(Translation& t, const ExpandedDeck& deck, co
     }
     // A source that drives no node has been refused: the input is unknown.
     if (!(t.drive && n.input.empty()))
-        t.problems.push_back({whole, "", "the deck prints no node voltage but the input (.print, .plot, .probe or "
-                                         ".meas, or print, plot, wrdata or meas in .control): name the output "
-                                         "with --out NODE"});
+        refuse_deck(t, deck,
+                    "the deck prints no node voltage but the input (.print, .plot, .probe or .meas, or print, "
+                    "plot, wrdata or meas in .control): name the output with --out NODE");
     return std::nullopt;
 }
 
@@ -1412,7 +1420,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
                                 "20 besides the ground"});
     }
     if (t.planned.empty() && problems.size() == problems_before)
-        problems.push_back({Place{deck.title.place.file, 0}, "", "the deck enters no element"});
+        refuse_deck(t, deck, "the deck enters no element");
     const std::optional<Output> out = choose_output(t, deck, options, prints, n);
 
     // A problem of any stage, this one's or an earlier one's, leaves no deck.

@@ -85,7 +85,7 @@ TEST_F(SpiceImport, a_deck_that_prints_no_node_voltage_needs_out_on_the_command_
     const Cli refused = cli({"import", in, at("rc.scr")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
-              in + ": the deck prints no node voltage but the input (.print, .plot, .probe or "
+              in + ":1: deck: the deck prints no node voltage but the input (.print, .plot, .probe or "
                    ".meas, or print, plot, wrdata or meas in .control): name the output with --out "
                    "NODE\n" +
                   in + ": note: the deck has no .ac line; ZEST's sweep is kept\n");

@@ -246,10 +246,10 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
         {{"V1 1 0 AC 1", "R1 1 2 1k", "R1 2 0 1k", ".print ac v(2)"},
          {"deck.cir:4: R1: a second element named R1 (the first is on line 3)"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n"},
-         {"deck.cir: the deck prints no node voltage but the input (.print, .plot, .probe or "
+         {"deck.cir:1: deck: the deck prints no node voltage but the input (.print, .plot, .probe or "
           ".meas, or print, plot, wrdata or meas in .control): name the output with --out NODE"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n", ".print ac v(1) v(2,1)"},
-         {"deck.cir: the deck prints no node voltage but the input (.print, .plot, .probe or "
+         {"deck.cir:1: deck: the deck prints no node voltage but the input (.print, .plot, .probe or "
           ".meas, or print, plot, wrdata or meas in .control): name the output with --out NODE"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n", ".print ac v(3)"},
          {"deck.cir:5: .print: no element touches node 3, which v(3) prints"}},
