@@ -23,6 +23,8 @@ constexpr Real least_step = 1e-6;  // the least fstp MODIFY takes
 constexpr Real least_fmin = 1e-6;  // MODIFY raises a lower fmin to this
 constexpr Real nominal_temperature = 27;
 constexpr std::size_t max_rows = 32767;
+// ngspice takes a resistance of exactly 0 as 1 mOhm (a smaller one as it is).
+constexpr Real ngspice_zero_resistance = 1e-3;
 
 // The op-amp that stands for a voltage-controlled voltage source: the least
 // output resistance the entry takes (at which it has no pole whatever its
@@ -412,6 +414,11 @@ void translate_passive(Translation& t, const Card& c) {
         told = "ac=" + deck_number(v);
         t.note(c, c.fields[0] + ": its AC resistance ac=" + deck_number(v) +
                       " is the one an AC analysis uses");
+    }
+    if (c.kind == 'R' && v == 0) {
+        v = ngspice_zero_resistance;
+        told += " (0 ohm, which ngspice takes as 1 mOhm)";
+        t.note(c, c.fields[0] + " is 0 ohm, which ngspice takes as 1 mOhm; so does ZEST");
     }
     if (in.m != 1) {
         v = c.kind == 'C' ? v * in.m : v / in.m;
