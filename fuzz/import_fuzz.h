@@ -11,7 +11,7 @@
 //
 // What must hold:
 // - every problem names a file and a reason, and its text is UTF-8;
-//   problems come in deck order;
+//   the problems of the deck's own lines come in their order;
 // - a deck that comes in has entries on nodes 0 to highnode, at most 20
 //   nodes and 20 lines and stubs, its input and output among them, and a
 //   name for every node;
@@ -65,6 +65,8 @@ inline std::string import_finding(std::string_view input, const std::filesystem:
         if (p.place.file.empty() || p.reason.empty()) return "a problem without its file or reason";
         const std::string text = spice::problem_text(p);
         if (!is_utf8(text)) return "a problem that is not UTF-8: " + text;
+        // The deck's own lines in order (an include's lines stand between them).
+        if (p.place.file != "deck.cir") continue;
         const std::size_t key = p.place.line == 0 ? std::numeric_limits<std::size_t>::max() : p.place.line;
         if (key < last) return "problems out of deck order at " + text;
         last = key;

@@ -175,5 +175,19 @@ TEST(SpiceImportPipeline, the_problems_of_every_stage_come_in_deck_order) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
 }
 
+TEST(SpiceImportPipeline, the_problems_of_an_included_file_stand_where_it_is_included) {
+    const ImportResult r = import_deck_text(
+        "t\nF0 1 0 V1 2\nV1 1 0 AC 1\n.include parts.inc\nH9 2 0 V1 2\n.print ac v(2)\n.end\n",
+        "deck.cir", {}, ".",
+        [](const std::string& path, std::string& error) -> std::optional<std::string> {
+            if (path.ends_with("parts.inc")) return "R1 1 2 1k\nB1 2 0 V=1\n";
+            error = "no such file";
+            return std::nullopt;
+        });
+    std::vector<std::string> places;
+    for (const auto& p : r.problems) places.push_back(p.place.file + ":" + std::to_string(p.place.line));
+    EXPECT_EQ(places, (std::vector<std::string>{"deck.cir:2", "parts.inc:2", "deck.cir:5"}));
+}
+
 } // namespace
 } // namespace zest::spice
