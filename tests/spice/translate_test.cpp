@@ -167,7 +167,7 @@ TEST(Translate, each_card_becomes_its_entries_with_nodes_joined_and_numbered) {
 // The FETs of a general G card stamp what the source is: its current
 // gm v(nc+, nc-) from n+ through it into n-, whatever the sign or size of gm.
 TEST(Translate, the_fets_of_a_general_transconductance_stamp_its_matrix) {
-    for (const char* gm : {"5m", "-2.5", "1e-30"}) {
+    for (const char* gm : {"5m", "-2.5", "1e-30", "-4.9e-320", "0"}) {
         SCOPED_TRACE(gm);
         const Translated t = translate({"V1 1 0 AC 1", "R1 1 0 1k", "R2 2 0 1k", "R3 3 0 1k",
                                         "R4 4 0 1k", std::string("G1 3 4 1 2 ") + gm,
