@@ -153,7 +153,7 @@ ExportReading replay_command_file(const std::string& path) {
         // The analysis zest would run: its refusal of nodes outside the
         // circuit, its warning of a node that no element uses.
         sweep_line = r.analyze_line ? r.analyze_line : z.command_file.lines_read();
-        z.command_file.close();
+        static_cast<void>(z.command_file.close()); // read only
         z.settings.scripting = false;
         r.settings = z.settings;
         try {
@@ -217,10 +217,36 @@ bool names_same_file(const std::string& a, const std::string& b) {
            std::filesystem::path(b).lexically_normal();
 }
 
-int write_output(const std::string& output, const std::string& text, std::ostream& err) {
+// The output, and whether its name was derived from the input's: such a
+// file never replaces one that exists (a hand-written deck beside the
+// command file, say); only an output named on the command line does.
+struct Output {
+    std::string name;
+    bool derived = false;
+};
+
+// The refusal of a derived name that exists, with the command that names
+// it: `command` is the command line as given, up to where the output's name
+// goes ("zest-spice import deck.cir").
+int refuse_existing(const Output& output, const std::string& command, std::ostream& err) {
+    err << "zest-spice: " << output.name << " exists and is not replaced unless it is named: " << command
+        << ' ' << output.name << '\n';
+    return 1;
+}
+
+bool exists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
+}
+
+int write_output(const Output& output, const std::string& text, const std::string& command,
+                 std::ostream& err) {
     std::string error;
-    if (!replace_file(output, text, error)) {
-        err << output << ": cannot be written: " << error << '\n';
+    bool existed = false;
+    if (!replace_file(output.name, text, error,
+                      output.derived ? Existing::kept : Existing::replaced, &existed)) {
+        if (existed) return refuse_existing(output, command, err);
+        err << output.name << ": cannot be written: " << error << '\n';
         return 1;
     }
     return 0;
@@ -255,15 +281,21 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const std::string& input = files[0];
-    const std::string output =
+    const Output output =
         files.size() == 2
-            ? files[1]
-            : std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string();
-    if (names_same_file(input, output)) {
-        err << "zest-spice: " << output << " is the input file; name another output\n"
+            ? Output{files[1], false}
+            : Output{std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string(),
+                     true};
+    if (names_same_file(input, output.name)) {
+        err << "zest-spice: " << output.name << " is the input file; name another output\n"
             << usage_text;
         return 2;
     }
+    // The command that names the output, for the refusal of a derived name.
+    const std::string command = "zest-spice " + args[0] + ' ' + input +
+                                (options.out_node ? " --out " + *options.out_node : std::string());
+    // Told before any work; the write itself never replaces it either.
+    if (output.derived && exists(output.name)) return refuse_existing(output, command, err);
 
     if (exporting) {
         const ExportResult r = export_deck(input);
@@ -272,8 +304,8 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
             err << spice::refusal_text(input, *r.refusal) << '\n';
             return 1;
         }
-        if (write_output(output, r.deck, err) != 0) return 1;
-        out << output << ": the circuit of " << input << " as an ngspice deck\n";
+        if (write_output(output, r.deck, command, err) != 0) return 1;
+        out << output.name << ": the circuit of " << input << " as an ngspice deck\n";
         return 0;
     }
 
@@ -289,12 +321,12 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
     d.notes = {d.in_choice, d.out_choice};
     for (const auto& n : r.notes) d.notes.push_back(spice::note_text(n));
     for (const auto& line : d.notes) err << line << '\n';
-    if (write_output(output, spice::command_file_text(d, file_name(input)), err) != 0) return 1;
-    out << output << ": " << d.entries.size() << " entries on " << d.nodes.size() << " nodes from "
+    if (write_output(output, spice::command_file_text(d, file_name(input)), command, err) != 0) return 1;
+    out << output.name << ": " << d.entries.size() << " entries on " << d.nodes.size() << " nodes from "
         << input << ", for G\n";
-    if (file_name(output).size() > name_capacity)
+    if (file_name(output.name).size() > name_capacity)
         err << "zest-spice: note: G takes names of at most 12 characters; rename "
-            << file_name(output) << " to load it\n";
+            << file_name(output.name) << " to load it\n";
     return 0;
 }
 

@@ -33,6 +33,7 @@ std::optional<std::string> keyboard_line(Zest& z) {
     Reader& r = z.keyboard_reader;
     std::string line;
     bool got_any = false;
+    bool ended = false; // by a line end, not by the end of what can be read
     bool too_long = false;
     for (char c; in.get(c);) {
         if (r.after_cr) {
@@ -40,6 +41,7 @@ std::optional<std::string> keyboard_line(Zest& z) {
             if (c == '\n') continue;
         }
         got_any = true;
+        ended = c == '\n' || c == '\r';
         if (c == '\n') break;
         if (c == '\r') {
             r.after_cr = true;
@@ -52,15 +54,14 @@ std::optional<std::string> keyboard_line(Zest& z) {
             line = std::string();
         }
     }
-    if (!got_any) {
-        if (in.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
-        // A Ctrl-C ends the wait for a line as the end of input would.
-        if (interrupted(z.io)) {
-            in.clear();
-            throw Interrupted{};
-        }
-        throw KeyboardEnded{};
+    if (!got_any && in.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
+    // A Ctrl-C drops the characters typed since the last line end, as a
+    // terminal drops them: from a pipe the half-typed line is never run.
+    if (!ended && interrupted(z.io)) {
+        in.clear();
+        throw Interrupted{};
     }
+    if (!got_any) throw KeyboardEnded{};
     if (too_long) return std::nullopt;
     return line;
 }
@@ -76,8 +77,12 @@ std::string next_line(Zest& z, bool script, bool for_number = false) {
     if (interrupted(z.io)) throw Interrupted{};
     if (script) {
         auto line = z.command_file.read_line();
-        if (z.command_file.read_failed())
-            throw IoFailure(code_read_failed, "cannot read " + z.settings.command_file_name);
+        // A command file that cannot be read ends alone, as at its end; only
+        // a keyboard that cannot be read ends the program.
+        if (z.command_file.read_failed()) {
+            write_refusal(z.io, "cannot read " + z.settings.command_file_name);
+            throw CommandFileEnded{};
+        }
         if (!line) throw CommandFileEnded{};
         if (line->too_long) refuse_long_script_line(z);
         return std::move(line->text);
@@ -170,7 +175,7 @@ void read_numbers_from(Zest& z, std::string text) {
 }
 
 void end_command_input(Zest& z) {
-    z.command_file.close();
+    static_cast<void>(z.command_file.close()); // read only
     z.settings.scripting = false;
     z.script_reader = Reader{};
     z.command_files.clear();

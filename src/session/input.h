@@ -1,8 +1,9 @@
 // Reading user input. One set of operations serves both sources, the keyboard
 // and the command file; the current source is the command file while
 // `scripting` is set. A source that has no more lines throws KeyboardEnded or
-// CommandFileEnded; a read error is failure 100. A malformed number from the
-// keyboard throws RefusedNumber for the operation that asked for it to
+// CommandFileEnded; a keyboard that cannot be read is failure 100, while a
+// command file that cannot be read ends as at its end, after "cannot read"
+// and its name. A malformed number from the keyboard throws RefusedNumber for the operation that asked for it to
 // refuse; from a command file it is reported and the command file ends as
 // if it had run out. A line longer than max_line_length is refused the same
 // way; from the keyboard, where no number is read, it is dropped with a

@@ -29,10 +29,11 @@
 // Refused, each a Problem, in deck order, and the stage goes on: an X of an
 // unknown subcircuit, a node count that does not match, a subcircuit that
 // calls itself, a .subckt without .ends, an .ends without .subckt, a second
-// definition of a subcircuit in one scope, a conditional netlist (.if), and
-// an expression that cannot be evaluated (circular, an unknown name,
-// malformed, a division by zero, not finite). A card refused here is left
-// out of the cards.
+// definition of a subcircuit in one scope, a .param or .func line that is
+// not one, a conditional netlist (.if), an m= that ZEST cannot give the
+// elements of its instance as ngspice does, and an expression that cannot be
+// evaluated (circular, an unknown name, malformed, a division by zero, not
+// finite). A card refused here is left out of the cards.
 #pragma once
 
 #include <cstddef>

@@ -1,20 +1,25 @@
-// Expressions of a deck's parameters and values, as ngspice reads them
-// in braces and quotes: "{2*rval}", "'sqrt(l*c)'".
+// Expressions of a deck's parameters and values, as ngspice reads them in
+// braces and quotes: "{2*rval}", "'sqrt(l*c)'".
 //
 // Operators, from the loosest: "c ? a : b"; "||"; "&&"; "== != <> < <= > >=";
-// "+ -"; "* / %" (% the remainder, as C's fmod); unary "- + !"; "^" and "**", left to right as
-// ngspice takes them (2**3**2 is 64). A power's right operand may carry a sign (2^-1). A sign right
-// after another operator on a power ("2*-2^2") is refused: ngspice reads that neither as -(2^2) nor
-// as (-2)^2. ngspice's power takes the magnitude of its base ((-2)^3 is 8), and so does this one;
-// pow(x, y) is the C library's.
+// "+ -"; "* / %" (% the remainder, as C's fmod); unary "- + !"; "^" and "**",
+// left to right as ngspice takes them (2**3**2 is 64). A power's right
+// operand may carry a sign (2^-1). ngspice's power takes the magnitude of its
+// base ((-2)^3 is 8), and so does this one; pow(x, y) is the C library's.
+//
+// Refused where ngspice reads an expression its own way, so that no value
+// differs from ngspice's without a word: a sign right after another operator
+// on a power ("2*-2^2", neither -(2^2) nor (-2)^2 there), a "?:" in the
+// first branch of another ("1 ? 0 ? 4 : 5 : 6" is 4), and "mil" (milli in
+// ngspice's expressions, 25.4e-6 in its values).
 //
 // Numbers are SPICE values with their scale suffixes ("100n", "1meg",
-// "4.7kohm"), but for "mil", which ngspice reads as milli here and as
-// 25.4e-6 elsewhere: it is refused; names are parameters, looked up through the caller, with case
+// "4.7kohm"); names are parameters, looked up through the caller, with case
 // ignored; "pi" is the constant where no parameter has that name. Functions:
 // sqrt exp ln log (natural, as in ngspice) log10 abs sin cos tan asin acos
 // atan arctan sinh cosh tanh asinh acosh atanh atan2 pow pwr min max floor
-// ceil int (towards zero) nint (half to even) sgn ternary_fcn.
+// ceil int (towards zero) nint (half to even) sgn ternary_fcn, and those of
+// the deck through the caller.
 #pragma once
 
 #include <functional>

@@ -133,8 +133,16 @@ TEST(Logfile, f_after_entries_begins_with_the_session_so_far) {
                        "fmin\n100\nfmax\n20000\nysca\nlin\nymax\n-60\nymin\n-90\nwidth\n100\next\n"
                        "none\nF\nlog.scr\nM\next\nnone\nN\nP\n",
                    "log.scr");
-    // The gain limits set in the other order.
+    // The gain limits set in the other order; and both below the start
+    // ymin, which the logfile must lower first.
     expect_replays(circuit + "M\nymax\n40\nymin\n20\nnone\nF\nlog.scr\nN\nP\n", "log.scr");
+    const auto low = run_session(circuit + "M\nymin\n-100\nymax\n-60\nnone\nF\nlow.scr\nN\nP\n");
+    const auto logged = file_lines(low.file("low.scr"));
+    const std::vector<std::string> dialogue{"M", "ymin", "-1.0000000000E+02", "ymax",
+                                            "-6.0000000000E+01", "none", "N"};
+    ASSERT_GE(logged.size(), dialogue.size());
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 7, logged.end()), dialogue);
+    expect_replays(circuit + "M\nymin\n-100\nymax\n-60\nnone\nF\nlow.scr\nN\nP\n", "low.scr");
     // Only VIEW has run: fdel is derived, and the dialogue does only that.
     const auto viewed = run_session(circuit + "V\nF\nlog.scr\nN\nP\n");
     const auto lines = file_lines(viewed.file("log.scr"));
@@ -202,6 +210,34 @@ TEST(Logfile, file_prompts_take_only_a_new_name_or_a_regular_file) {
                 << name;
         EXPECT_TRUE(s.has_file("ok.txt"));
     }
+}
+
+TEST(Logfile, g_refuses_the_screen_and_the_keyboard_file_without_reading_them) {
+    // The screen's file read back as it is written would never end.
+    const auto r = run_with_console_files("R\n1 2 1000\nG\nscr.txt\nkbd.txt\n\nV\nP\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("enter command file name and extension\nscr.txt is the screen\a\a\n"
+                            "enter command file name and extension\nkbd.txt is the keyboard\a\a\n"
+                            "enter command file name and extension\n"),
+              std::string::npos)
+        << r.screen;
+    // Nothing of either was read: the circuit is the resistor alone.
+    EXPECT_NE(r.screen.find("highnode =    2"), std::string::npos);
+    EXPECT_EQ(r.screen.find("end of command file"), std::string::npos);
+}
+
+TEST(Logfile, a_word_line_is_logged_in_its_four_characters_everywhere) {
+    // The session so far of a logfile begun after a MODIFY of width logs the
+    // word as a replay of it logs it, so the logfile of the replay is the
+    // logfile replayed.
+    const auto first = run_session("R\n1 2 1000\nM\nwidth\n100\nnone\nF\nfirst.scr\nN\nP\n");
+    const std::string logged = first.file("first.scr");
+    EXPECT_EQ(logged, crlf({"R", "   1   2    1.0000000000E+03    ", "M", "widt", "100", "none", "N"}));
+    const auto replay = run_session("F\nsecond.scr\nG\nfirst.scr\nP\n", {{"first.scr", logged}});
+    EXPECT_EQ(replay.file("second.scr"), logged);
+    // Typed, the word is echoed and logged as it was read.
+    const auto typed = run_session("F\ntyped.scr\nR\n1 2 1000\nM\nwidth\n100\nnone\nN\nP\n");
+    EXPECT_EQ(typed.file("typed.scr"), logged);
 }
 
 TEST(Logfile, f_refuses_the_logfile_being_written_and_the_command_file_being_read) {

@@ -2,6 +2,7 @@
 // with local names, models, control cards and every refusal in one pass.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,68 @@ TEST(Expand, a_definition_in_another_file_is_named_with_its_file) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].text, "parameter k is set again (it was set on line 4 of deck.cir); the "
                              "last value is taken, as ngspice does");
+}
+
+// Decks of random pieces of the language: no crash, every card has its
+// fields, every problem names a line, and the problems come in deck order.
+TEST(Expand, random_decks_expand_or_are_refused_in_deck_order) {
+    const std::vector<std::string> pieces = {".subckt",  ".ends",
+                                             ".param",   ".func",
+                                             ".model",   ".global",
+                                             ".control", ".endc",
+                                             ".if",      "X1",
+                                             "X2",       "s",
+                                             "t",        "a",
+                                             "b",        "0",
+                                             "gnd",      "R1",
+                                             "C1",       "L1",
+                                             "K1",       "E1",
+                                             "F1",       "Q1",
+                                             "B1",       "V1",
+                                             "M1",       "A1",
+                                             "{",        "}",
+                                             "'",        "(",
+                                             ")",        "=",
+                                             ",",        "a=1",
+                                             "b={a*2}",  "{a}",
+                                             "{b/0}",    "params:",
+                                             "m=2",      "q",
+                                             "npn",      "bf={a}",
+                                             "poly(2)",  "poly",
+                                             "(1)",      "1k",
+                                             "-",        "^",
+                                             "**",       "?",
+                                             ":",        "f(x)",
+                                             "{f(1)}",   "{x*2}",
+                                             "sqrt(",    "pi",
+                                             "'a*b'",    "v={v(1)}",
+                                             "laplace",  "* ZEST entry 1: R 1 2 3",
+                                             "1e400",    "{1e308*10}",
+                                             "\t"};
+    std::mt19937 random(25);
+    for (int deck = 0; deck < 3000; ++deck) {
+        std::vector<std::string> lines;
+        const auto count = random() % 12;
+        for (std::size_t l = 0; l < count; ++l) {
+            std::string text;
+            const auto words = random() % 8;
+            for (std::size_t w = 0; w < words; ++w) {
+                text += pieces[random() % pieces.size()];
+                if (random() % 4) text += ' ';
+            }
+            lines.push_back(text);
+        }
+        std::vector<Problem> problems;
+        std::vector<Note> notes;
+        const ExpandedDeck d = expand_deck(deck_of(lines), problems, notes);
+        for (const Card& c : d.cards) ASSERT_FALSE(c.fields.empty());
+        for (std::size_t k = 0; k < problems.size(); ++k) {
+            ASSERT_GE(problems[k].place.line, 2u);
+            if (k > 0) {
+                ASSERT_LE(problems[k - 1].place.line, problems[k].place.line);
+            }
+        }
+    }
 }
 
 TEST(Expand, text_parameters_and_self_reference) {
