@@ -105,6 +105,14 @@ TEST_F(SpiceImport, a_deck_that_prints_no_node_voltage_needs_out_on_the_command_
         EXPECT_EQ(replay.state->settings.outnode, 2);
         EXPECT_EQ(replay.state->settings.highnode, 3);
     }
+    // A derived name that exists is refused with the command that names it,
+    // --out and all.
+    std::filesystem::remove(at("rc.scr"));
+    const Cli derived = cli({"import", in, "--out", "mid"});
+    ASSERT_EQ(derived.status, 0) << derived.err;
+    EXPECT_EQ(cli({"import", in, "--out", "mid"}).err,
+              "zest-spice: " + at("rc.scr") + " exists and is not replaced unless it is named: " +
+                  "zest-spice import " + in + " --out mid " + at("rc.scr") + "\n");
     EXPECT_EQ(cli({"import", in, "--out"}).status, 2);
     EXPECT_EQ(cli({"export", in, "--out", "x"}).status, 2);
 }
