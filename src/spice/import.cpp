@@ -43,6 +43,10 @@ class DeckOrder {
 // The later stages on a deck as read; the deck only when no stage found a
 // problem.
 void translated(const ReadDeck& read, const TranslateOptions& options, ImportResult& r) {
+    // A deck that could not be read as a whole (not a text deck, not there)
+    // has no cards for the later stages, only problems they would invent.
+    for (const Problem& p : r.problems)
+        if (p.place.line == 0 && p.place.file == read.title.place.file) return;
     const ExpandedDeck expanded = expand_deck(read, r.problems, r.notes);
     auto deck = translate_deck(expanded, options, r.problems, r.notes);
     const DeckOrder order(read);

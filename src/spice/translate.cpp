@@ -195,6 +195,7 @@ struct Translation {
     std::size_t lines_planned = 0;
 
     std::map<std::string, int> appearances;        // element cards naming each node
+    std::set<std::string> models;                  // the names of the .model cards
     std::map<std::string, const Card*> inductors;  // by lower-case name
     std::map<std::string, const Card*> coupled_by; // inductor -> its K
 
@@ -284,7 +285,11 @@ Instance read_instance(Translation& t, const Card& c) {
                 if (!in.value) in.ok = false;
                 continue;
             }
-            t.problem(c, field + " has no place in the ZEST entry (a model or a value too many)");
+            if (t.models.contains(lower_case(field)))
+                t.problem(c, "an element with a model (" + field +
+                                 ") has no ZEST entry; ZEST takes a value, as it is given");
+            else
+                t.problem(c, field + " has no place in the ZEST entry (a model or a value too many)");
             in.ok = false;
             continue;
         }
@@ -931,12 +936,18 @@ void apply_display(Settings& s, const Line& line, std::vector<Note>& notes) {
     s = d;
 }
 
+// Analyses other than .ac, which ZEST does not run.
+bool is_other_analysis(const std::string& word) {
+    static const std::set<std::string> analyses = {".op",   ".tran", ".dc", ".noise", ".disto", ".tf",
+                                                   ".sens", ".pz",   ".four", ".sp",  ".pss"};
+    return analyses.contains(word);
+}
+
+// Cards that change nothing of the circuit at AC or of its analysis.
 bool is_ignored_control(const std::string& word) {
-    static const std::set<std::string> ignored = {
-        ".options", ".option", ".opt",    ".op",       ".tran",  ".dc",    ".noise",
-        ".disto",   ".tf",     ".sens",   ".pz",       ".four",  ".save",  ".ic",
-        ".nodeset", ".width",  ".title",  ".global",   ".backanno", ".csparam", ".sp",
-        ".pss",     ".meas",   ".measure", ".probe"};
+    static const std::set<std::string> ignored = {".options", ".option", ".opt",      ".ic",
+                                                  ".nodeset", ".width",  ".title",    ".backanno",
+                                                  ".csparam"};
     return ignored.contains(word);
 }
 
@@ -978,8 +989,9 @@ void translate_control(Translation& t, const Card& c, std::vector<Printed>& prin
         t.sweep_card = &c;
         return;
     }
+    if (word == ".global") return; // the expanding stage's
     if (word == ".print" || word == ".plot" || word == ".probe" || word == ".meas" ||
-        word == ".measure") {
+        word == ".measure" || word == ".save") {
         add_printed(prints, c.place, c.fields);
         if (word == ".meas" || word == ".measure")
             t.note(c, "ignored " + c.fields[0] + ": ZEST shows the gain and phase of each point");
@@ -989,9 +1001,12 @@ void translate_control(Translation& t, const Card& c, std::vector<Printed>& prin
         t.note(c, "ignored .temp: ZEST's elements take their values at the nominal temperature");
         return;
     }
+    if (is_other_analysis(word)) {
+        t.note(c, "ignored " + c.fields[0] + ": ZEST runs the AC analysis only");
+        return;
+    }
     if (is_ignored_control(word)) {
-        t.note(c, "ignored " + c.fields[0] + (word.starts_with(".opt") ? std::string()
-                                                                       : ": ZEST runs the AC analysis only"));
+        t.note(c, "ignored " + c.fields[0]);
         return;
     }
     t.problem(c, "an unknown control line");
@@ -1103,7 +1118,7 @@ std::optional<Card> read_control_block(Translation& t, const ExpandedDeck& deck,
         if (words.empty()) continue;
         const std::string w = lower_case(words[0]);
         if (w == ".control" || w == ".endc") continue;
-        if (w == "print" || w == "plot" || w == "wrdata" || w == "meas" || w == "measure") {
+        if (w == "print" || w == "plot" || w == "wrdata" || w == "meas" || w == "measure" || w == "save") {
             add_printed(prints, l.place, words);
             continue;
         }
@@ -1325,8 +1340,7 @@ std::optional<Output> choose_output(Translation& t, const ExpandedDeck& deck, co
     // A source that drives no node has been refused: the input is unknown.
     if (!(t.drive && n.input.empty()))
         refuse_deck(t, deck,
-                    "the deck prints no node voltage but the input (.print, .plot, .probe or .meas, or print, "
-                    "plot, wrdata or meas in .control): name the output with --out NODE");
+                    "the deck prints no node voltage but the input: name the output with --out NODE");
     return std::nullopt;
 }
 
@@ -1398,6 +1412,8 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
     const ZestComments z = zest_comments_of(deck);
     const std::set<const Card*> duplicates = check_names(t, deck);
     t.appearances = appearances(deck);
+    for (const Card& m : deck.models)
+        if (m.fields.size() > 1) t.models.insert(lower_case(m.fields[1]));
     // The temperature of the analysis, which temperature coefficients need.
     for (const Card& c : deck.cards)
         if (c.kind == '.' && !c.fields.empty()) read_temperature(t, c);

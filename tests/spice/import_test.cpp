@@ -85,9 +85,8 @@ TEST_F(SpiceImport, a_deck_that_prints_no_node_voltage_needs_out_on_the_command_
     const Cli refused = cli({"import", in, at("rc.scr")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
-              in + ":1: deck: the deck prints no node voltage but the input (.print, .plot, .probe or "
-                   ".meas, or print, plot, wrdata or meas in .control): name the output with --out "
-                   "NODE\n" +
+              in + ":1: deck: the deck prints no node voltage but the input: name the output with "
+                   "--out NODE\n" +
                   in + ": note: the deck has no .ac line; ZEST's sweep is kept\n");
     EXPECT_FALSE(std::filesystem::exists(at("rc.scr")));
     // --out before or after the files; the name in any case.
@@ -181,6 +180,23 @@ TEST(SpiceImportPipeline, the_problems_of_every_stage_come_in_deck_order) {
     for (const auto& p : r.problems) text += problem_text(p) + "\n";
     for (const char* part : {"deck.cir:3: X1", "deck.cir:4: F1", "deck.cir:7:", "deck.cir:8: H1"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+}
+
+TEST(SpiceImportPipeline, a_deck_that_is_not_text_has_that_one_problem) {
+    const ImportResult r = import_deck_text(std::string("t\nV1 1 0 AC 1\0\n", 15), "deck.cir", {});
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_TRUE(problem_text(r.problems[0]).starts_with("deck.cir: not a text deck"))
+        << problem_text(r.problems[0]);
+}
+
+TEST(SpiceImportPipeline, an_element_with_a_model_is_refused_as_such) {
+    const ImportResult r = import_deck_text(
+        "t\nV1 1 0 AC 1\nR1 1 2 1k rmod\nC1 2 0 1n\n.model rmod r tc1=0.01\n.print ac v(2)\n", "deck.cir",
+        {});
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(problem_text(r.problems[0]),
+              "deck.cir:3: R1: an element with a model (rmod) has no ZEST entry; ZEST takes a value, as "
+              "it is given");
 }
 
 TEST(SpiceImportPipeline, the_problems_of_an_included_file_stand_where_it_is_included) {

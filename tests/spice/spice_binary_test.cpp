@@ -32,8 +32,7 @@ TEST(SpiceBinary, exit_status_and_messages_of_the_real_program) {
                         "controlled sources are controlled by a voltage\n"
                         "bad.cir:5: B1: a behavioural source has no ZEST entry; ZEST's sources are "
                         "linear\n"
-                        "bad.cir:6: .ac: the deck prints no node voltage but the input (.print, .plot, "
-                        ".probe or .meas, or print, plot, wrdata or meas in .control): name the "
+                        "bad.cir:6: .ac: the deck prints no node voltage but the input: name the "
                         "output with --out NODE\n");
     EXPECT_FALSE(fs::exists(work.path() / "bad.scr"));
     r = run_command(in + "export 2>&1");

@@ -147,6 +147,12 @@ TEST(Translate, each_card_becomes_its_entries_with_nodes_joined_and_numbered) {
          {"R 1 2 1000", "C 2 0 1e-06"},
          "in: node 1 (in), driven by V1 (line 2)",
          "out: node 2 (out), printed on line 5"},
+        {"and the node voltages a deck saves, as KiCad's decks do",
+         {"V1 /in GND dc 0 ac 1", "R1 /in Net-_C1-Pad1_ 1k", "C1 Net-_C1-Pad1_ GND 100n",
+          ".save @r1[i]", ".save V(/in)", ".save V(Net-_C1-Pad1_)"},
+         {"R 1 2 1000", "C 2 0 1e-07"},
+         "in: node 1 (/in), driven by V1 (line 2)",
+         "out: node 2 (Net-_C1-Pad1_), printed on line 7"},
         {"so does a print of the .control block",
          {"V1 in 0 AC 1", "R1 in out 1k", "C1 out 0 1u", ".control", "run",
           "wrdata out.txt vp(out)", ".endc"},
@@ -247,11 +253,11 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
         {{"V1 1 0 AC 1", "R1 1 2 1k", "R1 2 0 1k", ".print ac v(2)"},
          {"deck.cir:4: R1: a second element named R1 (the first is on line 3)"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n"},
-         {"deck.cir:1: deck: the deck prints no node voltage but the input (.print, .plot, .probe or "
-          ".meas, or print, plot, wrdata or meas in .control): name the output with --out NODE"}},
+         {"deck.cir:1: deck: the deck prints no node voltage but the input: name the output with "
+          "--out NODE"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n", ".print ac v(1) v(2,1)"},
-         {"deck.cir:1: deck: the deck prints no node voltage but the input (.print, .plot, .probe or "
-          ".meas, or print, plot, wrdata or meas in .control): name the output with --out NODE"}},
+         {"deck.cir:1: deck: the deck prints no node voltage but the input: name the output with "
+          "--out NODE"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n", ".print ac v(3)"},
          {"deck.cir:5: .print: no element touches node 3, which v(3) prints"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "C1 2 0 1n", ".ac lin 11 1000 1000.000001", ".print ac v(2)"},
