@@ -201,7 +201,6 @@ struct Translation {
 
     std::optional<Drive> drive;
     const Card* sweep_card = nullptr;
-    bool step_never_derived = false;
     std::optional<Real> temperature; // of the circuit: .temp, .options temp=
     const Card* temperature_card = nullptr;
     std::optional<Real> tnom; // the nominal temperature: .options tnom=
@@ -882,7 +881,7 @@ Settings read_ac(Translation& t, const Card& c, const std::vector<std::string>& 
 // The sweep comment of a deck that zest-spice wrote, when the .ac line below
 // it is still the one written for it.
 std::optional<Settings> commented_sweep(const std::optional<std::string>& comment,
-                                        const std::vector<std::string>& ac, bool& never_derived) {
+                                        const std::vector<std::string>& ac) {
     if (!comment) return std::nullopt;
     Settings s;
     std::optional<Real> fdel;
@@ -907,7 +906,6 @@ std::optional<Settings> commented_sweep(const std::optional<std::string>& commen
         apply_fdel_rule(s);
     const auto fs = sweep_frequencies(s);
     if (fs.empty() || !same_fields(words_of(ac_line(s, fs).line), ac)) return std::nullopt;
-    never_derived = fdel.has_value();
     return s;
 }
 
@@ -1147,13 +1145,11 @@ Settings settings_of(Translation& t, const ExpandedDeck& deck, const ZestComment
     const Card& ac = t.sweep_card ? *t.sweep_card : *control_ac;
     std::vector<std::string> f = ac.fields;
     f[0] = ".ac";
-    bool never = false;
     const auto take = [&target](const Settings& s) {
         target.fsca = s.fsca, target.fstp = s.fstp, target.fmin = s.fmin, target.fmax = s.fmax;
     };
-    if (const auto s = commented_sweep(z.sweep, f, never)) {
+    if (const auto s = commented_sweep(z.sweep, f)) {
         take(*s);
-        t.step_never_derived = never;
         return target;
     }
     bool ok = false;
@@ -1392,7 +1388,6 @@ ImportedDeck imported(Translation& t, const Nodes& n, const Output& out, const S
         d.nodes[static_cast<std::size_t>(number.at(node) - 1)] = names;
     }
     d.settings = settings;
-    d.derive_step = !t.step_never_derived;
     d.innode = number.at(n.input);
     d.outnode = number.at(t.root(out.key));
     d.highnode = highnode;

@@ -31,11 +31,11 @@ struct ImportedDeck {
     // Deck node names in the order of their ZEST numbers 1, 2, ...; the
     // names of nodes joined into one are given as "a = b".
     std::vector<std::string> nodes;
-    // The settings the deck gives (the start values where it says nothing),
-    // and whether the replay must derive the step from fstp (it is not when
-    // the deck came from a command file whose step never was).
+    // The settings the deck gives (the start values where it says nothing).
+    // A replay derives the step from fstp; a deck zest-spice wrote from a
+    // session whose step never was derived keeps the start step, which is
+    // what such a replay has too.
     Settings settings;
-    bool derive_step = true;
     int innode = 1;
     int outnode = 1;
     int highnode = 1;
