@@ -28,9 +28,6 @@ std::string line_of(std::initializer_list<std::string> fields) {
 constexpr Real end_tolerance = 1e-9;
 constexpr int max_points = 32767;
 
-// The start value of fdel, which only VIEW DEFAULTS or MODIFY replace.
-constexpr Real start_fdel = 2.1544;
-
 // The open stub's far end has no other element; ngspice wants a DC path
 // there. A resistance of 1e12 Z0 changes the stub's admittance by about
 // 1e-12 (tan + cot) relative: below what any comparison sees wherever the
