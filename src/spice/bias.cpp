@@ -227,13 +227,19 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
         ++biased;
         own_nodes += e.own_nodes;
     }
-    if (biased > 0)
+    if (biased > 0) {
+        // The temperature the devices were biased at, when the deck sets one.
+        std::string at;
+        for (const Card& c : deck.cards)
+            if (c.kind == '.' && c.fields.size() > 1 && lower_case(c.fields[0]) == ".temp")
+                at = " (at " + c.fields[1] + " degrees, its .temp)";
         notes.push_back({{devices.front().device.card->place.file, 0},
                          std::to_string(biased) + (biased == 1 ? " device" : " devices") +
-                             " biased by ngspice at the deck's operating point; " +
+                             " biased by ngspice at the deck's operating point" + at + "; " +
                              (biased == 1 ? "it adds " : "they add ") + std::to_string(own_nodes) +
                              (own_nodes == 1 ? " node" : " nodes") + " of " + (biased == 1 ? "its" : "their") +
                              " own"});
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "spice/bias.h"
 #include "spice/expand.h"
 
 namespace zest::spice {
@@ -42,13 +43,15 @@ class DeckOrder {
 
 // The later stages on a deck as read; the deck only when no stage found a
 // problem.
-void translated(const ReadDeck& read, const TranslateOptions& options, ImportResult& r) {
+void translated(const ReadDeck& read, const TranslateOptions& options, const RunNgspice& ngspice,
+                ImportResult& r) {
     // A deck that could not be read as a whole (not a text deck, not there)
     // has no cards for the later stages, only problems they would invent.
     for (const Problem& p : r.problems)
         if (p.place.line == 0 && p.place.file == read.title.place.file) return;
     const ExpandedDeck expanded = expand_deck(read, r.problems, r.notes);
-    auto deck = translate_deck(expanded, options, r.problems, r.notes);
+    const ExpandedDeck biased = bias_deck(expanded, ngspice, r.problems, r.notes);
+    auto deck = translate_deck(biased, options, r.problems, r.notes);
     const DeckOrder order(read);
     order.sort(r.problems);
     order.sort(r.notes);
@@ -62,19 +65,19 @@ std::string place_text(const Place& p) {
 } // namespace
 
 ImportResult import_deck_file(const std::string& path, const LoadFile& load,
-                              const TranslateOptions& options) {
+                              const TranslateOptions& options, const RunNgspice& ngspice) {
     ImportResult r;
     const ReadDeck read = read_deck_lines(path, load, r.problems, r.notes);
-    translated(read, options, r);
+    translated(read, options, ngspice, r);
     return r;
 }
 
 ImportResult import_deck_text(std::string_view text, const std::string& name,
                               const TranslateOptions& options, const std::string& folder,
-                              const LoadFile& load) {
+                              const LoadFile& load, const RunNgspice& ngspice) {
     ImportResult r;
     const ReadDeck read = read_deck_text(text, name, folder, load, r.problems, r.notes);
-    translated(read, options, r);
+    translated(read, options, ngspice, r);
     return r;
 }
 

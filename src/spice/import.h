@@ -1,5 +1,5 @@
 // A SPICE deck as a ZEST command file, through the stages of stages.h: the
-// deck read, expanded and translated, every problem of every stage listed
+// deck read, expanded, biased and translated, every problem of every stage listed
 // in deck order, and what each stage dropped or assumed.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "spice/bias.h"
 #include "spice/read.h"
 #include "spice/stages.h"
 #include "spice/translate.h"
@@ -21,15 +22,18 @@ struct ImportResult {
 };
 
 // The deck at `path` (its includes relative to its folder), its files read
-// through `load`.
+// through `load`; the operating point of its transistors and diodes, if it
+// has any, from `ngspice`.
 ImportResult import_deck_file(const std::string& path, const LoadFile& load,
-                              const TranslateOptions& options);
+                              const TranslateOptions& options,
+                              const RunNgspice& ngspice = ngspice_program());
 
 // The deck in `text`, named `name` in the messages, its includes relative
 // to `folder`.
 ImportResult import_deck_text(std::string_view text, const std::string& name,
                               const TranslateOptions& options, const std::string& folder = ".",
-                              const LoadFile& load = load_deck_file);
+                              const LoadFile& load = load_deck_file,
+                              const RunNgspice& ngspice = ngspice_program());
 
 // "FILE:LINE: ELEMENT: reason"; "FILE: reason" for the file as a whole.
 std::string problem_text(const Problem& p);

@@ -67,8 +67,7 @@ TEST_F(SpiceImport, every_problem_is_listed_in_deck_order_and_nothing_is_written
                           "sources are controlled by a voltage\n" +
                          in + ":5: R2: its temperature coefficients change its value at 60 degrees "
                               "(.temp, line 7), away from the nominal 27; ZEST takes the value as given\n" +
-                         in + ":6: Q1: transistors and diodes need an operating point, which "
-                              "zest-spice does not find yet; the next version brings them\n" +
+                         in + ":6: Q1: no .model card named npn\n" +
                          in + ":8: V2: a second AC source; ZEST's gain is V(out)/V(in) for one "
                               "input (V1, line 2, drives it)\n" +
                          // then the notes, which may explain a problem
