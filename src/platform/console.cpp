@@ -9,7 +9,7 @@ namespace zest {
 
 namespace {
 void check(Platform& io) {
-    if (!io.screen) throw IoFailure(code_write_failed, "cannot write to the screen");
+    if (!io.screen) throw IoFailure(code_write_failed, std::string(screen_write_failed));
 }
 } // namespace
 
