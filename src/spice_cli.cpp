@@ -273,8 +273,11 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
             << usage_text;
         return 2;
     }
-    // Told before any work; the write itself never replaces it either.
-    if (output.derived && exists(output.name)) return refuse_existing(output, args, err);
+    // Told before any work; the write itself never replaces it either. An
+    // input that cannot be found is told first: that is the slip to mend.
+    std::error_code ec;
+    if (output.derived && exists(output.name) && std::filesystem::exists(input, ec))
+        return refuse_existing(output, args, err);
 
     if (exporting) {
         const ExportResult r = export_deck(input);
