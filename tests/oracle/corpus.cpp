@@ -116,6 +116,36 @@ std::vector<Point> points_of_data(const std::string& text) {
     return points;
 }
 
+// The length of the UTF-8 sequence at `at` of `text`, 0 when none starts there.
+std::size_t utf8_length(const std::string& text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                                          : (lead >> 3) == 30 ? 4 : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// Text for the table: what is not UTF-8, and control characters, as \xNN.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8_length(text, i);
+        if (n == 0 || (static_cast<unsigned char>(text[i]) < 0x20 && text[i] != '\t')) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[i]));
+            out += code;
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string short_number(Real x) {
     std::ostringstream s;
     s.precision(2);
@@ -252,6 +282,12 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
     const std::string said = read_file(dir / "import.out");
     const std::string errors = read_file(dir / "import.err");
     const auto fault = [&r](const std::string& what) { r.faults.push_back(r.name + ": " + what); };
+    // Whatever the deck's encoding, what zest-spice says is UTF-8 text.
+    for (const auto& line : lines_of(errors))
+        if (printable(line) != line) {
+            fault("says a line that is not UTF-8 text: " + printable(line));
+            break;
+        }
 
     if (status == 1) {
         for (const auto& line : lines_of(errors)) {
@@ -416,9 +452,9 @@ std::string markdown_table(const std::vector<DeckResult>& results) {
     t << "| Deck | Comes in | Nodes | Entries | Against ngspice (worst gain, phase) or the first "
          "refusal |\n";
     t << "|---|---|---|---|---|\n";
-    const auto cell = [](std::string s) {
+    const auto cell = [](const std::string& text) {
         std::string out;
-        for (const char c : s) {
+        for (const char c : printable(text)) {
             if (c == '|') out += '\\';
             out += c;
         }
@@ -439,7 +475,7 @@ std::string markdown_table(const std::vector<DeckResult>& results) {
             }
         } else {
             t << "no | | | ";
-            if (r.refusal.empty())
+            if (!r.faults.empty())
                 t << "**" << (r.known ? "known fault" : "fault")
                   << "**: " << cell(r.faults.front().substr(r.name.size() + 2));
             else
