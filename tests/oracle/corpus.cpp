@@ -238,7 +238,9 @@ std::string ngspice_deck(const std::string& deck_text, const std::vector<Row>& r
     for (const Row& r : rows) {
         deck += "ac lin 3 " + exact_text(r.f.value - r.f.half) + ' ' +
                 exact_text(r.f.value + r.f.half) + '\n';
-        deck += "wrdata " + data_file + " v(" + out + ") v(" + in + ")\n";
+        // Quoted, so that a name such as KiCad's Net-_R1-Pad2_ is not an
+        // expression.
+        deck += "wrdata " + data_file + " \"v(" + out + ")\" \"v(" + in + ")\"\n";
         deck += "destroy all\n";
     }
     deck += "quit 0\n.endc\n.end\n";

@@ -118,7 +118,7 @@ TEST(Corpus, ngspice_runs_the_circuit_of_the_deck_at_the_rows_alone) {
                     "+ 1u\n"
                     ".control\nset wr_singlescale\nset appendwrite\noption numdgt=16\n"
                     "ac lin 3 999.99995000000001 1000.00005\n"
-                    "wrdata /tmp/d v(out) v(in)\n"
+                    "wrdata /tmp/d \"v(out)\" \"v(in)\"\n"
                     "destroy all\n"
                     "quit 0\n.endc\n.end\n");
 }
