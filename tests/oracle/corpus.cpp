@@ -226,7 +226,8 @@ std::string ngspice_deck(const std::string& deck_text, const std::vector<Row>& r
             in_control = true;
             continue;
         }
-        if (word == ".end") break;
+        // ngspice 39 reads on past .end: only the card itself goes.
+        if (word == ".end") continue;
         if (!word.empty() && word[0] == '+') {
             if (!dropping) deck += line + '\n';
             continue;

@@ -45,8 +45,9 @@ struct Row {
 std::vector<Row> rows_of_printfile(const std::string& text);
 
 // The deck as ngspice is to run it: decoded to UTF-8 when it is UTF-16, its
-// byte-order mark dropped, its own analyses, outputs and .control blocks left
-// out (the import drops them too), and a .control block that runs each
+// byte-order mark dropped, its own analyses, outputs, .control blocks and
+// .end cards left out (what follows .end stays: ngspice reads on past it),
+// and a .control block that runs each
 // frequency of `rows` with the two points half a unit of its last digit on
 // either side, writing v(out) and v(in) to `data_file`.
 std::string ngspice_deck(const std::string& deck_text, const std::vector<Row>& rows,

@@ -94,8 +94,8 @@ TEST(Corpus, printfile_rows_give_the_phase_only_where_the_gain_is_not_zero) {
 }
 
 // What ngspice runs: the deck's circuit, none of its own analyses, outputs or
-// control blocks (with their continuation lines), nothing after .end, and
-// one bracketed point per row.
+// control blocks (with their continuation lines), no .end but what follows it
+// (ngspice reads on past it), and one bracketed point per row.
 TEST(Corpus, ngspice_runs_the_circuit_of_the_deck_at_the_rows_alone) {
     Row row;
     row.f = shown_of("1.0000000E+03");
@@ -116,6 +116,7 @@ TEST(Corpus, ngspice_runs_the_circuit_of_the_deck_at_the_rows_alone) {
                     "R1 in out 1k\n"
                     "C1 out 0\n"
                     "+ 1u\n"
+                    "R2 out 0 1k\n"
                     ".control\nset wr_singlescale\nset appendwrite\noption numdgt=16\n"
                     "ac lin 3 999.99995000000001 1000.00005\n"
                     "wrdata /tmp/d \"v(out)\" \"v(in)\"\n"
