@@ -49,9 +49,11 @@ struct Line {
 
 // A deck as read: its title line, then every other line in order, with the
 // lines of each .include (and .lib section) in place of the line that asked
-// for it. `.end` and what follows it are not among the lines. The ZEST
-// comments of a deck that zest-spice wrote ("* ZEST entry", "* ZEST display:",
-// "* ZEST sweep:") are kept as lines, since the later stages read them.
+// for it. `.end` is not among the lines; what follows it is, since ngspice
+// reads on past it (a note says so). A .control block's lines are kept with
+// its `.control` and `.endc` lines. The ZEST comments of a deck that
+// zest-spice wrote ("* ZEST entry", "* ZEST display:", "* ZEST sweep:") are
+// kept as lines, since the later stages read them.
 struct ReadDeck {
     Line title;
     std::vector<Line> lines;
