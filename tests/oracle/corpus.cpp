@@ -261,8 +261,13 @@ std::optional<std::string> refusal_reason(const std::string& line,
     } else {
         return std::nullopt;
     }
-    const auto path = folder / file;
+    // The file as the deck names it, or as an included file names it from
+    // its own folder.
     std::error_code ec;
+    auto path = folder / file;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end;
+         !std::filesystem::is_regular_file(path, ec) && it != end; it.increment(ec))
+        if (it->is_directory(ec)) path = it->path() / file;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     if (!number.empty()) {
         const auto n = std::stoul(number);

@@ -141,12 +141,17 @@ TEST(Corpus, a_deck_in_utf16_or_with_a_byte_order_mark_reaches_ngspice_as_utf8) 
 TEST(Corpus, a_refusal_names_a_file_of_the_corpus_and_one_of_its_lines) {
     testing::TempFolder folder;
     std::ofstream(folder.path() / "deck.cir") << "title\nR1 a b 1k\nQ1 a b c m\n";
+    std::filesystem::create_directory(folder.path() / "lib");
+    std::ofstream(folder.path() / "lib" / "models.inc") << "* models\n.include bad.inc\n";
     struct Case {
         const char* line;
         bool names;
     };
     for (const Case& c : {Case{"deck.cir:3: Q1: a transistor", true},
                           Case{"deck.cir: not a text deck", true},
+                          Case{"lib/models.inc:2: .include: bad.inc is missing", true},
+                          Case{"models.inc:2: as the deck's include names it", true},
+                          Case{"models.inc:3: beyond the last line", false},
                           Case{"deck.cir:4: beyond the last line", false},
                           Case{"deck.cir:0: no line 0", false},
                           Case{"other.cir:2: no such file", false},
