@@ -228,7 +228,9 @@ std::string ngspice_deck(const std::string& deck_text, const std::vector<Row>& r
         }
         // ngspice 39 reads on past .end: only the card itself goes.
         if (word == ".end") continue;
-        if (!word.empty() && word[0] == '+') {
+        // A continuation belongs to the last card, across comments and blank
+        // lines.
+        if (word.empty() || word[0] == '*' || word[0] == '+') {
             if (!dropping) deck += line + '\n';
             continue;
         }
@@ -397,6 +399,11 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
         if (line_floor_acts(session.state->circuit, row.f.value)) {
             ++r.at_line_floor;
             continue;
+        }
+        if (std::fabs(mid.f - row.f.value) > 1e-12 * row.f.value) {
+            fault("ngspice ran " + exact_text(mid.f) + " Hz for the row at " +
+                  exact_text(row.f.value) + " Hz");
+            break;
         }
         ++r.compared;
         const std::string at = " at " + exact_text(row.f.value) + " Hz: ";

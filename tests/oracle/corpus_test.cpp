@@ -102,6 +102,7 @@ TEST(Corpus, ngspice_runs_the_circuit_of_the_deck_at_the_rows_alone) {
     const std::string deck = ngspice_deck("V1 in 0 AC 1 $ title, not an element\r\n"
                                           "R1 in out 1k\r\n"
                                           ".print ac vdb(out)\r\n"
+                                          "* the phase too\r\n"
                                           "+ vp(out)\r\n"
                                           "C1 out 0\r\n"
                                           "+ 1u\r\n"
