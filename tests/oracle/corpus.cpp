@@ -162,11 +162,11 @@ std::size_t bell_lines(const std::string& screen) {
 } // namespace
 
 std::optional<Expected> expected_of(const std::string& deck_text) {
-    static const std::regex form(R"(^\*\s*corpus:\s*in\s+(\S+)\s+out\s+(\S+))",
-                                 std::regex::icase);
+    static const std::regex form(
+        R"(^\*\s*corpus:\s*in\s+(\S+)\s+out\s+(\S+)(\s+--out\s+(\S+))?)", std::regex::icase);
     for (const auto& line : lines_of(as_utf8(deck_text))) {
         std::smatch m;
-        if (std::regex_search(line, m, form)) return Expected{m[1], m[2]};
+        if (std::regex_search(line, m, form)) return Expected{m[1], m[2], m[4]};
     }
     return std::nullopt;
 }
@@ -286,9 +286,15 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
     const std::filesystem::path dir = work / deck_path.stem();
     std::filesystem::create_directories(dir);
     const std::filesystem::path scr = dir / "deck.scr";
-    const int status = run_in(corpus_copy, ZEST_SPICE_BINARY,
-                              {"zest-spice", "import", file_name, scr.string()},
-                              (dir / "import.out").string(), (dir / "import.err").string());
+    const std::string deck_text = read_file(deck_path);
+    const auto expected = expected_of(deck_text);
+    std::vector<std::string> args = {"zest-spice", "import", file_name, scr.string()};
+    if (expected && !expected->out_option.empty()) {
+        args.push_back("--out");
+        args.push_back(expected->out_option);
+    }
+    const int status = run_in(corpus_copy, ZEST_SPICE_BINARY, args, (dir / "import.out").string(),
+                              (dir / "import.err").string());
     const std::string said = read_file(dir / "import.out");
     const std::string errors = read_file(dir / "import.err");
     const auto fault = [&r](const std::string& what) { r.faults.push_back(r.name + ": " + what); };
@@ -331,8 +337,6 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
         if (in_name.empty() && std::regex_search(line, m, in_form)) in_name = m[1];
         if (out_name.empty() && std::regex_search(line, m, out_form)) out_name = m[1];
     }
-    const std::string deck_text = read_file(deck_path);
-    const auto expected = expected_of(deck_text);
     r.in = expected ? expected->in : in_name;
     r.out = expected ? expected->out : out_name;
     if (r.in.empty() || r.out.empty()) {

@@ -17,10 +17,12 @@ namespace zest::oracle::corpus {
 
 // What a deck's own comment says its input and output are:
 // "* corpus: in NODE out NODE". ngspice is asked for these nodes; without
-// the comment, for the nodes the import names.
+// the comment, for the nodes the import names. A deck that prints no output
+// of its own names it for the import as a user does: "... --out NODE".
 struct Expected {
     std::string in;
     std::string out;
+    std::string out_option; // the NODE of --out, empty when none is given
 };
 std::optional<Expected> expected_of(const std::string& deck_text);
 

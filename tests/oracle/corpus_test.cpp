@@ -136,6 +136,8 @@ TEST(Corpus, a_deck_in_utf16_or_with_a_byte_order_mark_reaches_ngspice_as_utf8) 
         EXPECT_EQ(deck.substr(0, utf8.size()), utf8);
     }
     EXPECT_EQ(expected_of("t\r\n* corpus: in IN out x1.n2\r\n")->out, "x1.n2");
+    EXPECT_EQ(expected_of("t\r\n* corpus: in IN out x1.n2\r\n")->out_option, "");
+    EXPECT_EQ(expected_of("t\n* corpus: in a out N002 --out n002\n")->out_option, "n002");
     EXPECT_FALSE(expected_of("t\nR1 in out 1k\n"));
 }
 
