@@ -90,7 +90,7 @@ bool analysis_or_output(const std::string& word) {
     static const std::vector<std::string> cards = {
         ".ac",    ".tran", ".op",   ".dc",      ".noise", ".tf",    ".sens", ".disto", ".pz",
         ".four",  ".meas", ".measure", ".print", ".plot",  ".probe", ".save", ".sp",    ".pss",
-        ".width", ".step"};
+        ".width"};
     return std::find(cards.begin(), cards.end(), word) != cards.end();
 }
 
