@@ -75,7 +75,8 @@ std::string as_utf8(const std::string& bytes) {
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
         unsigned unit = little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
         if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-            const unsigned low = little ? byte(i + 2) | byte(i + 3) << 8 : byte(i + 2) << 8 | byte(i + 3);
+            const unsigned low =
+                little ? byte(i + 2) | byte(i + 3) << 8 : byte(i + 2) << 8 | byte(i + 3);
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
@@ -87,10 +88,10 @@ std::string as_utf8(const std::string& bytes) {
 // Cards of a deck that ask ngspice for an analysis or an output: the import
 // takes the sweep and the output from them and runs no analysis of its own.
 bool analysis_or_output(const std::string& word) {
-    static const std::vector<std::string> cards = {
-        ".ac",    ".tran", ".op",   ".dc",      ".noise", ".tf",    ".sens", ".disto", ".pz",
-        ".four",  ".meas", ".measure", ".print", ".plot",  ".probe", ".save", ".sp",    ".pss",
-        ".width"};
+    static const std::vector<std::string> cards = {".ac",   ".tran",    ".op",    ".dc",   ".noise",
+                                                   ".tf",   ".sens",    ".disto", ".pz",   ".four",
+                                                   ".meas", ".measure", ".print", ".plot", ".probe",
+                                                   ".save", ".sp",      ".pss",   ".width"};
     return std::find(cards.begin(), cards.end(), word) != cards.end();
 }
 
@@ -120,8 +121,11 @@ std::vector<Point> points_of_data(const std::string& text) {
 std::size_t utf8_length(const std::string& text, std::size_t at) {
     const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    const std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                          : (lead >> 3) == 30 ? 4 : 0;
+    const std::size_t n = lead < 0x80         ? 1
+                          : (lead >> 5) == 6  ? 2
+                          : (lead >> 4) == 14 ? 3
+                          : (lead >> 3) == 30 ? 4
+                                              : 0;
     if (n == 0 || at + n > text.size()) return 0;
     for (std::size_t i = 1; i < n; ++i)
         if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -162,8 +166,8 @@ std::size_t bell_lines(const std::string& screen) {
 } // namespace
 
 std::optional<Expected> expected_of(const std::string& deck_text) {
-    static const std::regex form(
-        R"(^\*\s*corpus:\s*in\s+(\S+)\s+out\s+(\S+)(\s+--out\s+(\S+))?)", std::regex::icase);
+    static const std::regex form(R"(^\*\s*corpus:\s*in\s+(\S+)\s+out\s+(\S+)(\s+--out\s+(\S+))?)",
+                                 std::regex::icase);
     for (const auto& line : lines_of(as_utf8(deck_text))) {
         std::smatch m;
         if (std::regex_search(line, m, form)) return Expected{m[1], m[2], m[4]};
@@ -177,7 +181,8 @@ Shown shown_of(const std::string& field) {
     const auto e = field.find_first_of("Ee");
     const std::string mantissa = field.substr(0, e);
     const auto point = mantissa.find('.');
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const int decimals =
+        point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
     const int exponent = e == std::string::npos ? 0 : std::atoi(field.c_str() + e + 1);
     s.half = 0.5 * std::pow(10.0, exponent - decimals);
     return s;
@@ -312,8 +317,7 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
                 break;
             }
         }
-        if (r.refusal.empty())
-            fault("refused without a FILE:LINE: or FILE: line:\n" + errors);
+        if (r.refusal.empty()) fault("refused without a FILE:LINE: or FILE: line:\n" + errors);
         return r;
     }
     if (status != 0) {
@@ -344,15 +348,16 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
         return r;
     }
 
-    const auto session = testing::run_session("G\ndeck.scr\nM\ndisp\nprn\next\nnone\nN\nrows.plt\nP\n",
-                                              {{"deck.scr", commands}});
+    const auto session = testing::run_session(
+        "G\ndeck.scr\nM\ndisp\nprn\next\nnone\nN\nrows.plt\nP\n", {{"deck.scr", commands}});
     if (session.status != 0 || session.screen.find("node skipped") != std::string::npos ||
         bell_lines(session.screen) != 1) {
         // What zest said of it, bells left out, the start-up message too.
         std::string complaints;
         for (auto line : lines_of(session.screen)) {
             if (line == testing::startup_message) continue;
-            if (line.find("\a\a") == std::string::npos && line.find("node skipped") == std::string::npos)
+            if (line.find("\a\a") == std::string::npos &&
+                line.find("node skipped") == std::string::npos)
                 continue;
             std::erase(line, '\a');
             complaints += line + '\n';
@@ -442,7 +447,7 @@ DeckResult check_deck(const std::filesystem::path& corpus_copy, const std::strin
         if (distance(phase) > phase_tolerance + shown ||
             distance(row.phase.value) > phase_tolerance + row.phase.half)
             row_fault("phase" + at + exact_text(row.phase.value) + " (delay " +
-                  exact_text(row.delay.value) + " s) against ngspice " + exact_text(mid.phase));
+                      exact_text(row.delay.value) + " s) against ngspice " + exact_text(mid.phase));
     }
     if (rows_off > 3) fault(std::to_string(rows_off - 3) + " more rows outside the tolerances");
     return r;
@@ -489,8 +494,8 @@ std::string markdown_table(const std::vector<DeckResult>& results) {
                 if (r.at_line_floor) t << " (" << r.at_line_floor << " at a line floor)";
             } else {
                 const std::string first = r.faults.front().substr(r.name.size() + 2);
-                t << "**" << (r.known ? "known fault" : "fault") << "**: "
-                  << cell(first.substr(0, first.find('\n')));
+                t << "**" << (r.known ? "known fault" : "fault")
+                  << "**: " << cell(first.substr(0, first.find('\n')));
             }
         } else {
             t << "no | | | ";

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "oracle/oracle.h"
 #include "examples/replay.h"
+#include "oracle/oracle.h"
 #include "support/session.h"
 
 namespace zest::oracle::corpus {
@@ -71,9 +71,9 @@ TEST(Corpus, a_shown_number_knows_half_a_unit_of_its_last_digit) {
         Real value;
         Real half;
     };
-    for (const Case& c : {Case{" 1.0000000E+03", 1000, 5e-5}, Case{"-4.5E+01", -45, 0.5},
-                          Case{"-1.250E-04", -1.25e-4, 5e-8}, Case{"0.0E+00", 0, 0.05},
-                          Case{"12", 12, 0.5}}) {
+    for (const Case& c :
+         {Case{" 1.0000000E+03", 1000, 5e-5}, Case{"-4.5E+01", -45, 0.5},
+          Case{"-1.250E-04", -1.25e-4, 5e-8}, Case{"0.0E+00", 0, 0.05}, Case{"12", 12, 0.5}}) {
         const Shown s = shown_of(c.field);
         EXPECT_DOUBLE_EQ(s.value, c.value) << c.field;
         EXPECT_DOUBLE_EQ(s.half, c.half) << c.field;
@@ -150,16 +150,15 @@ TEST(Corpus, a_refusal_names_a_file_of_the_corpus_and_one_of_its_lines) {
         const char* line;
         bool names;
     };
-    for (const Case& c : {Case{"deck.cir:3: Q1: a transistor", true},
-                          Case{"deck.cir: not a text deck", true},
-                          Case{"lib/models.inc:2: .include: bad.inc is missing", true},
-                          Case{"models.inc:2: as the deck's include names it", true},
-                          Case{"models.inc:3: beyond the last line", false},
-                          Case{"deck.cir:4: beyond the last line", false},
-                          Case{"deck.cir:0: no line 0", false},
-                          Case{"other.cir:2: no such file", false},
-                          Case{"in: node 1 (a), driven by V1 (line 2)", false},
-                          Case{"a transistor on line 3", false}}) {
+    for (const Case& c :
+         {Case{"deck.cir:3: Q1: a transistor", true}, Case{"deck.cir: not a text deck", true},
+          Case{"lib/models.inc:2: .include: bad.inc is missing", true},
+          Case{"models.inc:2: as the deck's include names it", true},
+          Case{"models.inc:3: beyond the last line", false},
+          Case{"deck.cir:4: beyond the last line", false}, Case{"deck.cir:0: no line 0", false},
+          Case{"other.cir:2: no such file", false},
+          Case{"in: node 1 (a), driven by V1 (line 2)", false},
+          Case{"a transistor on line 3", false}}) {
         EXPECT_EQ(refusal_reason(c.line, folder.path()).has_value(), c.names) << c.line;
     }
 }
