@@ -19,10 +19,10 @@
 
 #include "analysis/gain_phase.h"
 #include "analysis/sweep_point.h"
-#include "spice/deck.h"
-#include "spice/netlist.h"
 #include "support/session.h"
 #include "support/text.h"
+#include "spice/deck.h"
+#include "spice/netlist.h"
 
 namespace zest::oracle {
 
@@ -191,9 +191,7 @@ Netlist elements_of_command_file(const std::string& text) {
     return elements;
 }
 
-std::vector<Real> sweep_frequencies(const Settings& s) {
-    return spice::sweep_frequencies(s);
-}
+std::vector<Real> sweep_frequencies(const Settings& s) { return spice::sweep_frequencies(s); }
 
 std::vector<Point> zest_points(const Zest& z, const std::vector<Real>& frequencies,
                                int* singular_columns) {
@@ -381,9 +379,9 @@ std::vector<Point> ngspice_deck_points(const std::string& deck, const std::strin
     }
     testing::TempFolder folder;
     write_file(folder.path() / "deck.cir", deck);
-    const int status =
-        run_in(folder.path(), program,
-               {"ngspice", "-b", "-D", "filetype=ascii", "-r", "out.raw", "deck.cir"}, "log.txt");
+    const int status = run_in(folder.path(), program,
+                              {"ngspice", "-b", "-D", "filetype=ascii", "-r", "out.raw", "deck.cir"},
+                              "log.txt");
     const std::string output = read_file(folder.path() / "log.txt");
     if (status != 0) {
         ADD_FAILURE() << "ngspice ended with status " << status << "\n" << output << "\n" << deck;
