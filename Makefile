@@ -4,6 +4,7 @@
 #   make package  install what the package needs (tools/install-deps --package),
 #                 build the Debian package build/zest_<version>_<arch>.deb
 #   make pictures the Bode plot of every example, build/pictures/NAME.png
+#                 (make doc/rlc-bp.svg doc/low-pass.svg: the README's pictures)
 #   make corpus   the SPICE decks of tests/spice/corpus against ngspice, as the
 #                 Markdown table of the README (build/corpus.md)
 BUILD ?= build
@@ -74,28 +75,39 @@ bench:
 	cmake --build build-release -j $(JOBS) --target zest_bench
 	./build-release/bench/zest_bench $(BENCH_ARGS)
 
-# The Bode picture of an example, $(call bode_of_example,NAME,PICTURE):
+# The printfile of an example, $(call printfile_of_example,NAME,PRINTFILE):
 # examples/NAME.scr replayed in a temporary folder and analysed again with
-# the table display and the external dump on; its printfile drawn by
-# tools/bode.
-define bode_of_example
+# the table display and the external dump on; its printfile NAME.plt copied
+# to PRINTFILE.
+define printfile_of_example
 tmp=$$(mktemp -d) && cp examples/$(1).scr $$tmp/ && \
 (cd $$tmp && printf 'G\n$(1).scr\nM\ndisp\nprn\next\nnone\nN\n$(1).plt\nP\n' | \
 	$(CURDIR)/$(BUILD)/zest >/dev/null) && \
-tools/bode $$tmp/$(1).plt $(2); status=$$?; rm -rf $$tmp; exit $$status
+cp $$tmp/$(1).plt $(2); status=$$?; rm -rf $$tmp; exit $$status
 endef
 
-# The picture of the README.
-doc/rlc-bp.svg: build
-	$(call bode_of_example,rlc-bp,$@)
+# The printfiles of the examples, $(BUILD)/pictures/NAME.plt, kept beside
+# their pictures.
+PICTURES = $(BUILD)/pictures
+.PRECIOUS: $(PICTURES)/%.plt
+$(PICTURES)/%.plt: examples/%.scr build
+	mkdir -p $(dir $@)
+	$(call printfile_of_example,$*,$@)
+
+# The pictures of the README: one example, and two compared.
+doc/rlc-bp.svg: $(PICTURES)/rlc-bp.plt tools/bode tools/bode.gp
+	tools/bode $< $@
+doc/low-pass.svg: $(PICTURES)/rc-lp.plt $(PICTURES)/sallen.plt tools/bode tools/bode.gp
+	tools/bode --title "Two low-pass filters: rc-lp.scr and sallen.scr" \
+		--label "RC, first order" $(PICTURES)/rc-lp.plt \
+		--label "Sallen-Key, second order" $(PICTURES)/sallen.plt $@
 
 # The pictures of every example, $(BUILD)/pictures/NAME.png, to look at.
 EXAMPLES = $(basename $(notdir $(wildcard examples/*.scr)))
-pictures: $(EXAMPLES:%=$(BUILD)/pictures/%.png)
+pictures: $(EXAMPLES:%=$(PICTURES)/%.png)
 
-$(BUILD)/pictures/%.png: examples/%.scr tools/bode tools/bode.gp build
-	mkdir -p $(dir $@)
-	$(call bode_of_example,$*,$@)
+$(PICTURES)/%.png: $(PICTURES)/%.plt tools/bode tools/bode.gp
+	tools/bode $< $@
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-release

@@ -178,7 +178,7 @@ void BM_sweep_with_table_and_printfile(benchmark::State& state) {
         return;
     }
     run_sweeps(state, z);
-    z.printfile.close();
+    static_cast<void>(z.printfile.close());
     std::filesystem::remove(folder / name);
 }
 BENCHMARK(BM_sweep_with_table_and_printfile)->Unit(benchmark::kMicrosecond);

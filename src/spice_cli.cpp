@@ -152,7 +152,7 @@ ExportReading replay_command_file(const std::string& path) {
         // The analysis zest would run: its refusal of nodes outside the
         // circuit, its warning of a node that no element uses.
         sweep_line = r.analyze_line ? r.analyze_line : z.command_file.lines_read();
-        z.command_file.close();
+        static_cast<void>(z.command_file.close()); // read only
         z.settings.scripting = false;
         r.settings = z.settings;
         try {
@@ -216,10 +216,34 @@ bool names_same_file(const std::string& a, const std::string& b) {
            std::filesystem::path(b).lexically_normal();
 }
 
-int write_output(const std::string& output, const std::string& text, std::ostream& err) {
+// The output, and whether its name was derived from the input's: such a
+// file never replaces one that exists (a hand-written deck beside the
+// command file, say); only an output named on the command line does.
+struct Output {
+    std::string name;
+    bool derived = false;
+};
+
+// The refusal of a derived name that exists, with the command that names it.
+int refuse_existing(const Output& output, const std::vector<std::string>& args, std::ostream& err) {
+    err << "zest-spice: " << output.name << " exists and is not replaced unless it is named: "
+        << "zest-spice " << args[0] << ' ' << args[1] << ' ' << output.name << '\n';
+    return 1;
+}
+
+bool exists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
+}
+
+int write_output(const Output& output, const std::string& text,
+                 const std::vector<std::string>& args, std::ostream& err) {
     std::string error;
-    if (!replace_file(output, text, error)) {
-        err << output << ": cannot be written: " << error << '\n';
+    bool existed = false;
+    if (!replace_file(output.name, text, error,
+                      output.derived ? Existing::kept : Existing::replaced, &existed)) {
+        if (existed) return refuse_existing(output, args, err);
+        err << output.name << ": cannot be written: " << error << '\n';
         return 1;
     }
     return 0;
@@ -239,15 +263,18 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const std::string& input = args[1];
-    const std::string output =
+    const Output output =
         args.size() == 3
-            ? args[2]
-            : std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string();
-    if (names_same_file(input, output)) {
-        err << "zest-spice: " << output << " is the input file; name another output\n"
+            ? Output{args[2], false}
+            : Output{std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string(),
+                     true};
+    if (names_same_file(input, output.name)) {
+        err << "zest-spice: " << output.name << " is the input file; name another output\n"
             << usage_text;
         return 2;
     }
+    // Told before any work; the write itself never replaces it either.
+    if (output.derived && exists(output.name)) return refuse_existing(output, args, err);
 
     if (exporting) {
         const ExportResult r = export_deck(input);
@@ -256,8 +283,8 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
             err << spice::refusal_text(input, *r.refusal) << '\n';
             return 1;
         }
-        if (write_output(output, r.deck, err) != 0) return 1;
-        out << output << ": the circuit of " << input << " as an ngspice deck\n";
+        if (write_output(output, r.deck, args, err) != 0) return 1;
+        out << output.name << ": the circuit of " << input << " as an ngspice deck\n";
         return 0;
     }
 
@@ -272,13 +299,14 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
         err << spice::refusal_text(input, reading.refusal) << '\n';
         return 1;
     }
-    if (write_output(output, spice::command_file_text(*reading.deck, file_name(input)), err) != 0)
+    if (write_output(output, spice::command_file_text(*reading.deck, file_name(input)), args, err) !=
+        0)
         return 1;
-    out << output << ": " << reading.deck->entries.size() << " entries on "
+    out << output.name << ": " << reading.deck->entries.size() << " entries on "
         << reading.deck->nodes.size() << " nodes from " << input << ", for G\n";
-    if (file_name(output).size() > name_capacity)
+    if (file_name(output.name).size() > name_capacity)
         err << "zest-spice: note: G takes names of at most 12 characters; rename "
-            << file_name(output) << " to load it\n";
+            << file_name(output.name) << " to load it\n";
     return 0;
 }
 

@@ -15,8 +15,8 @@ void write_result(Zest& z, TextFile& file, std::string_view line) {
 namespace {
 // A failed write ends the external copy; what is gathered is dropped.
 void end_copy(Zest& z, TextFile& file) {
-    write_line(z.io, "cannot write " + file.name());
-    file.close();
+    write_cannot_write(z.io, file.name());
+    static_cast<void>(file.close()); // its failure is the one just reported
 }
 } // namespace
 

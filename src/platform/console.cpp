@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <ostream>
+#include <string>
 
 #include "platform/failure.h"
 
@@ -31,6 +32,14 @@ void write_refusal(Platform& io, std::string_view text) {
 void flush_screen(Platform& io) {
     io.screen.flush();
     check(io);
+}
+
+void write_cannot_write(Platform& io, std::string_view name) {
+    write_line(io, "cannot write " + std::string(name));
+}
+
+void close_written(Platform& io, TextFile& file) {
+    if (!file.close()) write_cannot_write(io, file.name());
 }
 
 void clear_screen(Platform& io) {

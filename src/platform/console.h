@@ -16,6 +16,11 @@ void write_text(Platform& io, std::string_view text);
 void write_refusal(Platform& io, std::string_view text);
 void write_line(Platform& io, std::string_view text = {});
 void flush_screen(Platform& io);
+// "cannot write " and the name: a file written by the program has lost lines.
+void write_cannot_write(Platform& io, std::string_view name);
+// Closes a file the program writes; a close that fails (a write error the
+// system reports only then) is reported as a failed write.
+void close_written(Platform& io, TextFile& file);
 // Clears the screen, only when the screen is a terminal.
 void clear_screen(Platform& io);
 // Flushes the screen, then waits.

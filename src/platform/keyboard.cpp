@@ -3,24 +3,52 @@
 #include <cerrno>
 #include <system_error>
 
+#include <csignal>
+
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
 
 namespace zest {
 
+namespace {
+// Waits until `fd` can be read. False when a Ctrl-C came first, also one
+// that came just before the wait: Ctrl-C is held back from the test of its
+// flag to the wait, which lets it in, so it can never slip in between.
+bool wait_readable(int fd) {
+    sigset_t hold;
+    sigset_t before;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &hold, &before);
+    int error = 0;
+    bool readable = false;
+    for (;;) {
+        if (sigint_seen()) break;
+        pollfd p{fd, POLLIN, 0};
+        if (::ppoll(&p, 1, nullptr, &before) >= 0) {
+            readable = true;
+            break;
+        }
+        if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (error != 0) throw std::system_error(error, std::generic_category());
+    return readable;
+}
+} // namespace
+
 KeyboardBuffer::int_type KeyboardBuffer::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     for (;;) {
-        // A wait in poll is cut short by a signal even where reads are
-        // restarted; a Ctrl-C then ends this read.
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, -1) < 0) {
-            if (errno != EINTR) throw std::system_error(errno, std::generic_category());
-            if (sigint_seen()) return traits_type::eof();
-            continue;
-        }
+        // A Ctrl-C ends this read.
+        if (!wait_readable(fd_)) return traits_type::eof();
         const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n < 0 && errno == EINTR) {
             if (sigint_seen()) return traits_type::eof();

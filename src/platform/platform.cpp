@@ -19,6 +19,8 @@ bool watching = false;
 extern "C" void on_sigint(int) { sigint_flag = 1; }
 } // namespace
 
+void fail_writes_past_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 void sleep_ms(int ms) {

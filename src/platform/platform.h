@@ -37,6 +37,10 @@ struct Platform {
     std::optional<FileIdentity> screen_file = {};
 };
 
+// A file grown past the process's size limit then fails its write (the
+// program says so and cleans up), instead of the process being killed.
+void fail_writes_past_size_limit();
+
 // Whether the process's standard output is a terminal.
 bool stdout_is_terminal();
 

@@ -14,7 +14,7 @@ bool prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
     // A file grown past the size limit must fail its write ("cannot write",
     // the file cut back to its last whole line), not kill the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    fail_writes_past_size_limit();
     std::ios::sync_with_stdio(false);
     return true;
 }

@@ -3,11 +3,13 @@
 #include <array>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -22,7 +24,7 @@ bool is_folder(const std::filesystem::path& path) {
 } // namespace
 
 bool TextFile::open(const std::filesystem::path& folder, const std::string& name, Mode mode) {
-    close();
+    static_cast<void>(close());
     const auto path = folder / name;
     if (is_folder(path)) return false;
     file_ = std::fopen(path.c_str(), mode == Mode::write ? "wb" : "rb");
@@ -36,6 +38,16 @@ bool TextFile::open(const std::filesystem::path& folder, const std::string& name
     // gathers its rows then allocates nothing.
     if (mode == Mode::write) page_.reserve(page_size);
     return true;
+}
+
+void TextFile::take(TextFile& other) {
+    std::swap(file_, other.file_);
+    std::swap(name_, other.name_);
+    std::swap(page_, other.page_);
+    std::swap(read_failed_, other.read_failed_);
+    std::swap(written_, other.written_);
+    std::swap(lines_read_, other.lines_read_);
+    static_cast<void>(other.close()); // what this held, when it was still open
 }
 
 bool TextFile::write_line(std::string_view text) {
@@ -138,11 +150,12 @@ std::optional<InputLine> TextFile::read_line() {
     return line;
 }
 
-void TextFile::close() {
-    if (!file_) return;
-    static_cast<void>(write_gathered()); // a failure has cut the file back to a whole line
-    std::fclose(file_);
+bool TextFile::close() {
+    if (!file_) return true;
+    const bool written = write_gathered(); // a failure has cut the file back to a whole line
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    return written && closed;
 }
 
 FileKind file_kind(const std::filesystem::path& folder, const std::string& name) {
@@ -177,7 +190,22 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
     return text;
 }
 
-bool replace_file(const std::filesystem::path& path, std::string_view text, std::string& error) {
+namespace {
+// Gives the file `from` the name `to`, unless something has that name.
+bool rename_new(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: a second name, which is never
+    // given over an existing one, then the first removed.
+    if (::link(from, to) != 0) return false;
+    ::unlink(from);
+    return true;
+}
+} // namespace
+
+bool replace_file(const std::filesystem::path& path, std::string_view text, std::string& error,
+                  Existing existing, bool* exists) {
+    if (exists) *exists = false;
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
@@ -197,7 +225,14 @@ bool replace_file(const std::filesystem::path& path, std::string_view text, std:
     }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (ok) {
+        if (existing == Existing::replaced) {
+            ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+        } else {
+            ok = rename_new(temporary.c_str(), path.c_str());
+            if (!ok && errno == EEXIST && exists) *exists = true;
+        }
+    }
     if (!ok) {
         error = std::strerror(errno);
         ::unlink(temporary.c_str());

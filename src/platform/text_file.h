@@ -36,7 +36,7 @@ class TextFile {
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
-    ~TextFile() { close(); }
+    ~TextFile() { static_cast<void>(close()); }
 
     enum class Mode { write, read };
     // Opens the file `name` in `folder`, closing the one held before: for
@@ -49,6 +49,10 @@ class TextFile {
     bool open_read(const std::filesystem::path& folder, const std::string& name) {
         return open(folder, name, Mode::read);
     }
+
+    // Takes over the file that `other` holds, which is left closed; the one
+    // held before must be closed already.
+    void take(TextFile& other);
 
     bool is_open() const { return file_ != nullptr; }
     const std::string& name() const { return name_; }
@@ -75,9 +79,11 @@ class TextFile {
     // Lines read since the file was opened: the number of the last one.
     std::size_t lines_read() const { return lines_read_; }
 
-    // Closes the file, writing out what it holds and has gathered. No-op
-    // when not open.
-    void close();
+    // Closes the file, writing out what it holds and has gathered. False
+    // when that write or the close itself failed (a disk that reports a
+    // delayed write error only at the close): the file may then lack lines.
+    // True when the file was not open.
+    [[nodiscard]] bool close();
 
   private:
     // text then end, in one write; the file cut back when it fails, to where
@@ -119,8 +125,12 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
 
 // Writes `text` to `path` whole or not at all: into a new file beside it,
 // which is then renamed to the name. False, with `error` saying why and
-// nothing left behind, when any step fails.
-bool replace_file(const std::filesystem::path& path, std::string_view text, std::string& error);
+// nothing left behind, when any step fails. With Existing::kept a file
+// (or anything else) of that name is never replaced: the name is taken in
+// the same step as the rename, and `exists` is set when it was there.
+enum class Existing { replaced, kept };
+bool replace_file(const std::filesystem::path& path, std::string_view text, std::string& error,
+                  Existing existing = Existing::replaced, bool* exists = nullptr);
 
 // Whether two names in `folder` are the same file, however each is named.
 bool same_file(const std::filesystem::path& folder, const std::string& a, const std::string& b);

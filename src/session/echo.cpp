@@ -12,13 +12,22 @@ void keep_for_log(Zest& z, std::string_view logged) {
     log_line(z, logged);
 }
 
-void close_logfile(Zest& z) {
+// A close that fails is reported, unless a failed write already was. The
+// logfile is closed before anything is written about it, so a screen that
+// fails then leaves nothing to be done again.
+enum class Report { close_failure, nothing };
+void close_logfile(Zest& z, Report report) {
     const bool was_open = z.logfile.is_open();
-    z.logfile.close();
+    const bool closed = z.logfile.close();
     z.settings.logging = false;
     if (was_open && z.logging_ended) z.logging_ended(z);
+    if (!closed && report == Report::close_failure) write_cannot_write(z.io, z.logfile.name());
 }
 } // namespace
+
+std::string word_line(std::string_view word) { return std::string(word.substr(0, word_capacity)); }
+
+void echo_word(Zest& z, std::string_view word) { set_echoline(z, word_line(word)); }
 
 void set_echoline(Zest& z, std::string_view text) {
     z.echoline = std::string(text.substr(0, echoline_capacity));
@@ -39,12 +48,14 @@ void log_line(Zest& z, std::string_view line) {
 void commit_log(Zest& z) {
     // The lines of one command in one write: a disk that fills leaves the
     // logfile with the commands before, never with part of one.
-    if (z.settings.logging && !z.log_pending.empty() && !z.logfile.write_lines(z.log_pending)) {
-        // Logging ends; the session and its circuit go on.
-        write_line(z.io, "cannot write " + z.settings.logfile_name);
-        close_logfile(z);
-    }
+    const bool failed =
+        z.settings.logging && !z.log_pending.empty() && !z.logfile.write_lines(z.log_pending);
     z.log_pending.clear();
+    if (failed) {
+        // Logging ends; the session and its circuit go on.
+        close_logfile(z, Report::nothing);
+        write_cannot_write(z.io, z.logfile.name());
+    }
 }
 
 void discard_log(Zest& z, std::size_t kept) {
@@ -53,7 +64,7 @@ void discard_log(Zest& z, std::size_t kept) {
 
 void end_logging(Zest& z) {
     commit_log(z);
-    close_logfile(z);
+    close_logfile(z, Report::close_failure);
 }
 
 } // namespace zest

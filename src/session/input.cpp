@@ -1,6 +1,5 @@
 #include "session/input.h"
 
-#include <charconv>
 #include <istream>
 
 #include "platform/console.h"
@@ -34,6 +33,7 @@ std::optional<std::string> keyboard_line(Zest& z) {
     Reader& r = z.keyboard_reader;
     std::string line;
     bool got_any = false;
+    bool ended = false; // by a line end, not by the end of what can be read
     bool too_long = false;
     for (char c; in.get(c);) {
         if (r.after_cr) {
@@ -41,6 +41,7 @@ std::optional<std::string> keyboard_line(Zest& z) {
             if (c == '\n') continue;
         }
         got_any = true;
+        ended = c == '\n' || c == '\r';
         if (c == '\n') break;
         if (c == '\r') {
             r.after_cr = true;
@@ -53,15 +54,14 @@ std::optional<std::string> keyboard_line(Zest& z) {
             line = std::string();
         }
     }
-    if (!got_any) {
-        if (in.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
-        // A Ctrl-C ends the wait for a line as the end of input would.
-        if (interrupted(z.io)) {
-            in.clear();
-            throw Interrupted{};
-        }
-        throw KeyboardEnded{};
+    if (!got_any && in.bad()) throw IoFailure(code_read_failed, "cannot read the keyboard");
+    // A Ctrl-C drops the characters typed since the last line end, as a
+    // terminal drops them: from a pipe the half-typed line is never run.
+    if (!ended && interrupted(z.io)) {
+        in.clear();
+        throw Interrupted{};
     }
+    if (!got_any) throw KeyboardEnded{};
     if (too_long) return std::nullopt;
     return line;
 }
@@ -77,8 +77,12 @@ std::string next_line(Zest& z, bool script, bool for_number = false) {
     if (interrupted(z.io)) throw Interrupted{};
     if (script) {
         auto line = z.command_file.read_line();
-        if (z.command_file.read_failed())
-            throw IoFailure(code_read_failed, "cannot read " + z.settings.command_file_name);
+        // A command file that cannot be read ends alone, as at its end; only
+        // a keyboard that cannot be read ends the program.
+        if (z.command_file.read_failed()) {
+            write_refusal(z.io, "cannot read " + z.settings.command_file_name);
+            throw CommandFileEnded{};
+        }
         if (!line) throw CommandFileEnded{};
         if (line->too_long) refuse_long_script_line(z);
         return std::move(line->text);
@@ -115,18 +119,6 @@ std::string read_number_text(Zest& z) {
     if (!z.settings.scripting) throw RefusedNumber{"invalid number " + std::string(text)};
     write_refusal(z.io, "invalid number " + std::string(text));
     throw CommandFileEnded{};
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The text without a leading "+", when the rest after the one sign starts
-// with a character that `first_ok` accepts; empty otherwise.
-template <typename Pred> std::optional<std::string_view> signed_body(std::string_view text, Pred first_ok) {
-    std::string_view body = text;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
-    if (body.empty() || !first_ok(body.front())) return std::nullopt;
-    if (text.front() == '+') text.remove_prefix(1);
-    return text;
 }
 
 } // namespace
@@ -168,40 +160,25 @@ std::int16_t read_int(Zest& z) {
 
 Real read_real(Zest& z) {
     const std::string text = read_number_text(z);
-    const auto value = parse_real(text);
+    const auto value = parse_value(text);
     if (!value) malformed(z, text);
     return *value;
 }
 
 void skip_line(Zest& z) { reader_of(z, z.settings.scripting).in_line = false; }
 
+void read_numbers_from(Zest& z, std::string text) {
+    Reader& r = reader_of(z, z.settings.scripting);
+    r.line = std::move(text);
+    r.pos = 0;
+    r.in_line = true;
+}
+
 void end_command_input(Zest& z) {
-    z.command_file.close();
+    static_cast<void>(z.command_file.close()); // read only
     z.settings.scripting = false;
     z.script_reader = Reader{};
     z.command_files.clear();
-}
-
-std::optional<std::int16_t> parse_int(std::string_view text) {
-    const auto digits = signed_body(text, is_digit);
-    if (!digits) return std::nullopt;
-    std::int16_t value = 0;
-    const char* last = digits->data() + digits->size();
-    const auto [end, ec] = std::from_chars(digits->data(), last, value);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return value;
-}
-
-std::optional<Real> parse_real(std::string_view text) {
-    // A digit or a point must follow the sign: this keeps out "inf", "nan"
-    // and a second sign, which from_chars would otherwise take.
-    const auto body = signed_body(text, [](char c) { return is_digit(c) || c == '.'; });
-    if (!body) return std::nullopt;
-    Real value = 0;
-    const char* last = body->data() + body->size();
-    const auto [end, ec] = std::from_chars(body->data(), last, value, std::chars_format::general);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return value;
 }
 
 } // namespace zest

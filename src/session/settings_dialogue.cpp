@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "forms/format.h"
+#include "session/echo.h"
 
 namespace zest {
 
@@ -22,18 +23,23 @@ std::vector<std::string> settings_dialogue(const Settings& s) {
     if (s.highnode > fresh.outnode) fresh.outnode = s.highnode;
 
     std::vector<std::string> lines{"M"};
-    const auto answer = [&lines](std::string_view keyword, std::string value) {
-        lines.emplace_back(keyword);
+    const auto word = [&lines](std::string_view text) { lines.push_back(word_line(text)); };
+    const auto answer = [&lines, &word](std::string_view keyword, std::string value) {
+        word(keyword);
         lines.push_back(std::move(value));
     };
     if (s.innode != fresh.innode) answer("in", format_int(s.innode, 0));
     if (s.outnode != fresh.outnode) answer("out", format_int(s.outnode, 0));
     if (differs(s.fmin, fresh.fmin)) answer("fmin", format_logged(s.fmin));
     if (differs(s.fmax, fresh.fmax)) answer("fmax", format_logged(s.fmax));
-    if (s.fsca != fresh.fsca) answer("fsca", s.fsca ? "log" : "lin");
+    const auto choice = [&word](std::string_view keyword, std::string_view value) {
+        word(keyword);
+        word(value);
+    };
+    if (s.fsca != fresh.fsca) choice("fsca", s.fsca ? "log" : "lin");
     if (differs(s.fstp, fresh.fstp)) answer("fstp", format_logged(s.fstp));
-    if (s.disp != fresh.disp) answer("disp", s.disp ? "plt" : "prn");
-    if (s.ysca != fresh.ysca) answer("ysca", s.ysca ? "db" : "lin");
+    if (s.disp != fresh.disp) choice("disp", s.disp ? "plt" : "prn");
+    if (s.ysca != fresh.ysca) choice("ysca", s.ysca ? "db" : "lin");
     // Each gain limit must stay on its side of the other as it is set.
     const auto set_ymax = [&] {
         if (differs(s.ymax, fresh.ymax)) answer("ymax", format_logged(s.ymax));
@@ -49,11 +55,11 @@ std::vector<std::string> settings_dialogue(const Settings& s) {
         set_ymax();
     }
     if (s.width != fresh.width) answer("width", format_int(s.width, 0));
-    if (s.ext != fresh.ext) lines.emplace_back("ext");
+    if (s.ext != fresh.ext) word("ext");
     // fdel is derived from fstp at every turn of a replayed dialogue; one that
     // only has to derive it is "M" and "none".
     if (lines.size() == 1 && s.fdel == fresh.fdel) return {};
-    lines.emplace_back("none");
+    word("none");
     return lines;
 }
 

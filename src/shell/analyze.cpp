@@ -69,16 +69,18 @@ bool nodes_in_circuit(Zest& z) {
 
 // The pause after every 24th row and at the end: 3000 ms, then 100 ms; the
 // rows gathered for the result file are written before it. False when a
-// Ctrl-C came during it (the rest of the pause is not waited).
+// Ctrl-C came before or during it (the rest of the pause is not waited).
 bool sweep_pause(Zest& z) {
     write_gathered_rows(z);
-    wait_ms(z.io, 3000);
-    if (interrupted(z.io)) return false;
-    wait_ms(z.io, 100);
+    for (const int ms : {3000, 100}) {
+        if (interrupted(z.io)) return false;
+        wait_ms(z.io, ms);
+    }
     return !interrupted(z.io);
 }
 
-// Runs the rows of the sweep. False when a Ctrl-C ended it early.
+// Runs the rows of the sweep. False when a Ctrl-C ended it before its last
+// row; one after the last row only cuts the pause short.
 bool sweep_rows(Zest& z) {
     Settings& s = z.settings;
     Real f = s.fmin;
@@ -98,8 +100,9 @@ bool sweep_rows(Zest& z) {
             written = 0;
         }
         write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);
-        if (interrupted(z.io)) return false;
         const Real next = next_frequency(s, f);
+        const bool last_row = !(next > f) || !(next <= last) || line == max_sweep_rows;
+        if (!last_row && interrupted(z.io)) return false;
         if (!(next > f)) {
             write_line(z.io, "frequency step does not advance, sweep ended");
             break;
@@ -109,7 +112,7 @@ bool sweep_rows(Zest& z) {
             break;
         }
         f = next;
-        if ((line + 1) % 24 == 0 && !sweep_pause(z)) return false;
+        if ((line + 1) % 24 == 0 && !sweep_pause(z)) return !(f <= last);
     }
     return true;
 }
@@ -137,7 +140,7 @@ void sweep(Zest& z) {
     }
     // A Ctrl-C here has been dealt with: it is not taken again at the menu.
     forget_interrupt(z.io);
-    if (s.ext) result_file(z).close();
+    if (s.ext) close_written(z.io, result_file(z));
 }
 
 } // namespace zest

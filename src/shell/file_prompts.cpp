@@ -21,6 +21,18 @@ bool overwrite_confirmed(Zest& z, const std::string& name) {
     return answer == 'Y' || answer == 'y';
 }
 
+bool refused_as_console(Zest& z, const std::string& name) {
+    const auto file = identity_of(z.io.folder, name);
+    if (!file) return false;
+    if (file == z.io.keyboard_file)
+        write_refusal(z.io, name + " is the keyboard");
+    else if (file == z.io.screen_file)
+        write_refusal(z.io, name + " is the screen");
+    else
+        return false;
+    return true;
+}
+
 bool refused_for_writing(Zest& z, const std::string& name) {
     const std::filesystem::path& folder = z.io.folder;
     std::string_view what;
@@ -30,17 +42,11 @@ bool refused_for_writing(Zest& z, const std::string& name) {
         for (const std::string& read : z.command_files)
             if (same_file(folder, name, read)) what = " is the command file being read";
     }
-    if (what.empty()) {
-        const auto file = identity_of(folder, name);
-        if (file && file == z.io.keyboard_file)
-            what = " is the keyboard";
-        else if (file && file == z.io.screen_file)
-            what = " is the screen";
-    }
     if (!what.empty()) {
         write_refusal(z.io, name + std::string(what));
         return true;
     }
+    if (refused_as_console(z, name)) return true;
     if (file_kind(folder, name) == FileKind::other) {
         write_line(z.io, name + " is not a regular file");
         return true;

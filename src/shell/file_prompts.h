@@ -12,6 +12,11 @@ namespace zest {
 // answer that starts with Y or y.
 bool overwrite_confirmed(Zest& z, const std::string& name);
 
+// Whether the file `name` is the file the keyboard is read from or the
+// screen written to (a redirection): writes the refusal, with two bells, and
+// true then. Nothing is opened, so a FIFO or a device never blocks.
+bool refused_as_console(Zest& z, const std::string& name);
+
 // Whether the file `name` must not be written: the logfile being written, a
 // command file being read, the keyboard's or the screen's file (each a
 // refusal with two bells), or something that exists and is not a regular

@@ -40,8 +40,8 @@ void welcome(Zest& z) {
 }
 
 void close_outputs(Zest& z) {
-    z.printfile.close();
-    z.plotfile.close();
+    close_written(z.io, z.printfile);
+    close_written(z.io, z.plotfile);
     end_logging(z);
     end_command_input(z);
 }
@@ -78,6 +78,20 @@ void read_commands(Zest& z) {
             abandon_command(z);
         }
     } while (z.action == action_none);
+}
+
+// Closes every file on the way out of a failure. A screen that fails again
+// while a failed write or close is reported has that file closed already;
+// the next attempt goes on with the files after it. Each of the four files
+// can fail once, so the fifth attempt meets none.
+void close_outputs_after_failure(Zest& z) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            close_outputs(z);
+            return;
+        } catch (const IoFailure&) {
+        }
+    }
 }
 
 // The last line of a failure, on the screen when it still takes text.
@@ -129,7 +143,7 @@ int run_to_the_end(Zest& z) {
             return 0;
         }
     } catch (const IoFailure& failure) {
-        close_outputs(z);
+        close_outputs_after_failure(z);
         report_failure(z, failure);
         return failure.code;
     }

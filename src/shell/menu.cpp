@@ -54,29 +54,30 @@ struct Command {
     void (*run)(Zest&);
     bool screen_pause; // 3000 ms then 100 ms afterwards, to read the screen
     Logged logged;
+    bool entry = false; // an element: its numbers may follow the letter on its line
 };
 
 // Letter to operation. The letter X enters a transmission line; the external
 // file dump is switched by MODIFY's ext.
 constexpr std::array<Command, 18> commands{{
-    {'A', enter_opamp, false, Logged::when_whole},
+    {'A', enter_opamp, false, Logged::when_whole, true},
     {'B', restart_command, false, Logged::at_once},
-    {'C', enter_capacitor, false, Logged::when_whole},
+    {'C', enter_capacitor, false, Logged::when_whole, true},
     {'D', dump_circuit, true, Logged::at_once},
     {'F', open_logfile, false, Logged::when_whole},
     {'G', get_script, false, Logged::never},
-    {'J', enter_fet, false, Logged::when_whole},
-    {'L', enter_inductor, false, Logged::when_whole},
+    {'J', enter_fet, false, Logged::when_whole, true},
+    {'L', enter_inductor, false, Logged::when_whole, true},
     {'M', modify_defaults, false, Logged::at_once},
     {'N', analyze_command, false, Logged::at_once},
-    {'O', enter_open_stub, false, Logged::when_whole},
+    {'O', enter_open_stub, false, Logged::when_whole, true},
     {'P', stop_command, false, Logged::at_once},
-    {'Q', enter_bipolar, false, Logged::when_whole},
-    {'R', enter_resistor, false, Logged::when_whole},
-    {'S', enter_shorted_stub, false, Logged::when_whole},
-    {'T', enter_transformer, false, Logged::when_whole},
+    {'Q', enter_bipolar, false, Logged::when_whole, true},
+    {'R', enter_resistor, false, Logged::when_whole, true},
+    {'S', enter_shorted_stub, false, Logged::when_whole, true},
+    {'T', enter_transformer, false, Logged::when_whole, true},
     {'V', view_defaults, true, Logged::at_once},
-    {'X', enter_line, false, Logged::when_whole},
+    {'X', enter_line, false, Logged::when_whole, true},
 }};
 
 const Command* command_for(char c) {
@@ -130,6 +131,10 @@ void menu(Zest& z) {
         write_refusal(z.io, "INVALID INPUT " + std::string(1, c));
         return;
     }
+    // "R 1 2 1000": the entry reads the rest of the line first, as if it
+    // came on the next one; a rest that is no number is refused as a typo.
+    // The logfile holds the letter and the entry line, each on its own.
+    if (command->entry) read_numbers_from(z, line.substr(1));
     command->run(z);
     if (command->screen_pause) {
         wait_or_interrupt(z.io, 3000);

@@ -35,15 +35,18 @@ void open_logfile(Zest& z) {
             if (!name) continue;
             s.logfile_name = name->empty() ? "zest.log" : *name;
             if (refused_for_writing(z, s.logfile_name)) continue;
-            // The logfile open till now is closed only once the new name is
-            // taken, with this F as its last line.
             if (file_exists(z.io.folder, s.logfile_name) && !overwrite_confirmed(z, s.logfile_name))
                 continue;
-            end_logging(z);
-            if (!z.logfile.create(z.io.folder, s.logfile_name)) {
+            // The logfile open till now is closed only once the new one is
+            // created: an F abandoned after "cannot create" leaves logging
+            // as it was.
+            TextFile created;
+            if (!created.create(z.io.folder, s.logfile_name)) {
                 write_line(z.io, "cannot create " + s.logfile_name);
                 continue;
             }
+            end_logging(z);
+            z.logfile.take(created);
             s.logging = true;
             log_session_so_far(z);
             return;
@@ -64,13 +67,15 @@ void get_script(Zest& z) {
         const std::string name = *typed;
         if (name.empty()) return;
         s.command_file_name = name;
-        z.command_file.close();
+        static_cast<void>(z.command_file.close()); // read only
         // Replaying the logfile being written would read every line it
         // appends to it, and never reach its end.
         if (z.logfile.is_open() && same_file(z.io.folder, name, z.logfile.name())) {
             write_refusal(z.io, name + " is the logfile being written");
             continue;
         }
+        // The screen's file would be read back as it is written, for ever.
+        if (refused_as_console(z, name)) continue;
         const FileKind kind = file_kind(z.io.folder, name);
         // A device or a pipe may never end; only a regular file is replayed.
         if (kind == FileKind::other) {

@@ -52,17 +52,19 @@ const std::vector<Read>& reads() {
 }
 
 // Malformed at any number read.
+// A scale does not make a number of what is not one ("4k7", "1k-"); the
+// micro sign is taken only as UTF-8 writes it, not as the byte 0xb5 alone.
 const std::vector<std::string> malformed_anywhere = {
-    "1k", "inf", "-inf", "nan",   "NaN", "0x10", "1,5",   "--1",          "+-1",
-    "+",  "-",   "abc",  "1.2.3", "1-",  "\xff", "1\xb5", "\xef\xbc\x91",
+    "inf", "-inf", "nan", "NaN", "0x10", "1,5", "--1", "+-1", "+", "-", "abc", "1.2.3",
+    "1..2", "1-", "\xff", "1\xb5", "\xef\xbc\x91", "4k7", "1k-", "1k.5", "k", "meg",
 };
-// Malformed only as an integer.
+// Malformed only as an integer: a node number or a count has no scale.
 const std::vector<std::string> malformed_integer = {
-    "1.5", "2.", "1e3", "32768", "-32769", "70000", "99999999999999999999",
+    "1.5", "2.", "1e3", "32768", "-32769", "70000", "99999999999999999999", "1k", "2meg", "1e",
 };
 // Malformed only as a real.
 const std::vector<std::string> malformed_real = {
-    "1e999", "-1e999", "1.8e308", ".", "1e", "e5", "1e+", "1e3.5", "0x1p3",
+    "1e999", "-1e999", "1.8e308", ".", "e5", "1e+", "1e3.5", "0x1p3", "1e308k", "1e-999",
 };
 
 std::vector<std::string> forms_for(Kind kind) {

@@ -251,5 +251,23 @@ TEST(FileFaults, screen_that_fails_mid_sweep_ends_with_101_and_keeps_the_rows_wr
     EXPECT_EQ(file_lines(file).size(), 6u) << file;
 }
 
+TEST(FileFaults, a_command_file_that_cannot_be_read_ends_alone) {
+    // A file whose read fails part way (the process's own memory, unmapped
+    // at its start): that command file ends, and the session goes on with
+    // the circuit typed before the G.
+    auto folder = std::make_shared<TempFolder>();
+    fs::create_symlink("/proc/self/mem", folder->path() / "mm");
+    const auto r = run_session_in(folder, "F\nlog.scr\nR\n1 2 1000\nG\nmm\nC\n2 0 1e-6\nP\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("enter command file name and extension\ncannot read mm\a\a\n"
+                            "end of command file\n"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(r.state->circuit.gmat[1][2], -1e-3);
+    EXPECT_EQ(r.state->circuit.cmat[2][2], 1e-6);
+    EXPECT_EQ(r.file("log.scr"), crlf({"R", "   1   2    1.0000000000E+03    ", "C",
+                                       "   2   0    1.0000000000E-06    ", "P"}));
+}
+
 } // namespace
 } // namespace zest::testing

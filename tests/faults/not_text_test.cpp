@@ -2,11 +2,16 @@
 // megabyte. It is read by the same rules as any other, and every session ends.
 #include <gtest/gtest.h>
 
+#include <istream>
+#include <ostream>
 #include <random>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "platform/text_file.h"
+#include "shell/main_loop.h"
+#include "support/screen_buffer.h"
 #include "support/session.h"
 
 namespace zest::testing {
@@ -68,8 +73,10 @@ std::vector<Case> cases() {
              EXPECT_EQ(r.status, 0);
              EXPECT_EQ(r.state->settings.fmax, 5e4);
          }},
-        {"a command letter followed by a megabyte",
-         "R " + std::string(megabyte, 'x') + "\n1 2 100\n", expect_resistor},
+        {"an element and its numbers followed by a megabyte",
+         "R 1 2 100 " + std::string(megabyte, 'x') + "\n", expect_resistor},
+        {"a command letter followed by a megabyte", "V " + std::string(megabyte, 'x') + "\nR\n1 2 100\n",
+         expect_resistor},
         {"a command word of a megabyte", std::string(megabyte, 'R') + "\nR\n1 2 100\n",
          [](const SessionResult& r) {
              expect_resistor(r);
@@ -133,6 +140,48 @@ TEST(NotText, a_line_beyond_the_kept_length_is_refused_whole) {
     const auto at_menu = run_session(std::string(max_line_length + 1, 'R') + "\nV\nP\n");
     EXPECT_NE(at_menu.screen.find(" ENTER >> line longer than 16 MiB, ignored\a\a\nTHESE ARE"),
               std::string::npos);
+}
+
+// A keyboard that hands its text over one line at a time, as a person
+// types it, and notes what the screen showed each time the program waited
+// for the next line.
+class TypedLines : public std::streambuf {
+  public:
+    TypedLines(std::vector<std::string> lines, const ScreenBuffer& screen)
+        : lines_(std::move(lines)), screen_(screen) {}
+    std::vector<std::string> shown_at_waits;
+
+  protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        shown_at_waits.push_back(screen_.shown_text());
+        if (next_ == lines_.size()) return traits_type::eof();
+        current_ = lines_[next_++] + "\n";
+        setg(current_.data(), current_.data(), current_.data() + current_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+  private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    std::string current_;
+    const ScreenBuffer& screen_;
+};
+
+TEST(NotText, the_refusal_of_a_line_too_long_is_on_the_screen_while_the_next_is_awaited) {
+    ScreenBuffer screen_buffer(ScreenBuffer::Keep::text);
+    std::ostream screen(&screen_buffer);
+    TypedLines typed({std::string(max_line_length + 1, 'R'), "P"}, screen_buffer);
+    std::istream keyboard(&typed);
+    const TempFolder folder;
+    Platform io{.keyboard = keyboard, .screen = screen, .folder = folder.path()};
+    Zest z(io);
+    EXPECT_EQ(run_zest(z), 0);
+    // Waits for the long line and for P: before P, the refusal is shown.
+    ASSERT_EQ(typed.shown_at_waits.size(), 2u);
+    const std::string& before_p = typed.shown_at_waits[1];
+    EXPECT_TRUE(before_p.ends_with(" ENTER >> line longer than 16 MiB, ignored\a\a\n"))
+        << before_p.substr(before_p.size() > 80 ? before_p.size() - 80 : 0);
 }
 
 TEST(NotText, a_command_file_of_one_endless_line_is_read_once) {

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -29,8 +31,11 @@ namespace {
 // Long enough for the 4 s of start-up pauses and a sanitizer build.
 constexpr int deadline_ms = 30000;
 
-enum class Out { pipe, closed };
-enum class In { pipe, folder };
+// The keyboard and the screen: a pipe of the test, a folder (which cannot be
+// read), the file keys.txt of the folder (a redirection `< keys.txt`); a
+// pipe, closed, or the file scr.txt (`> scr.txt`).
+enum class Out { pipe, closed, file };
+enum class In { pipe, folder, file };
 
 struct Child {
     pid_t pid = -1;
@@ -59,10 +64,17 @@ Child start(const std::filesystem::path& folder, In in, Out out) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        const int stdin_fd = in == In::pipe ? keyboard[0] : ::open(".", O_RDONLY | O_DIRECTORY);
+        // As a shell starts it: a closed pipe kills a program that does not
+        // see to it itself.
+        std::signal(SIGPIPE, SIG_DFL);
+        const int stdin_fd = in == In::pipe     ? keyboard[0]
+                             : in == In::folder ? ::open(".", O_RDONLY | O_DIRECTORY)
+                                                : ::open("keys.txt", O_RDONLY);
         ::dup2(stdin_fd, 0);
         if (out == Out::pipe)
             ::dup2(screen[1], 1);
+        else if (out == Out::file)
+            ::dup2(::open("scr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         else
             ::close(1);
         ::dup2(errors[1], 2);
@@ -232,12 +244,76 @@ TEST(RealBinary, closed_screen_ends_with_101_at_once) {
 }
 
 TEST(RealBinary, broken_pipe_ends_with_101_at_once) {
+    // As `... | zest | head -c 100`: not killed by SIGPIPE (status 141 and
+    // no word), but ended by the failure rule.
     TempFolder folder;
     Child c = start(folder.path(), In::pipe, Out::pipe);
     ASSERT_GT(c.pid, 0);
     close_fd(c.from_screen);
     type(c, "P\n");
-    EXPECT_EQ(exit_code(wait_end(c)), 101);
+    const std::string errors = read_all(c.from_errors);
+    const auto status = wait_end(c);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(WIFSIGNALED(*status)) << WTERMSIG(*status);
+    EXPECT_EQ(exit_code(status), 101);
+    EXPECT_NE(errors.find("cannot write to the screen"), std::string::npos) << errors;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(RealBinary, the_files_of_the_keyboard_and_the_screen_are_never_written_as_a_logfile) {
+    // `zest < keys.txt` and `zest > scr.txt`: F of that file, and Y to an
+    // overwrite question, would log into it. It is refused, and the Y is
+    // the next name asked.
+    for (const bool keyboard_file : {true, false}) {
+        const std::string name = keyboard_file ? "keys.txt" : "scr.txt";
+        SCOPED_TRACE(name);
+        const std::string typed = "F\n" + name + "\nY\nP\n";
+        TempFolder folder;
+        std::ofstream(folder.path() / "keys.txt", std::ios::binary) << typed;
+        Child c = start(folder.path(), keyboard_file ? In::file : In::pipe,
+                        keyboard_file ? Out::pipe : Out::file);
+        ASSERT_GT(c.pid, 0);
+        if (!keyboard_file) type(c, typed);
+        const std::string screen = keyboard_file ? read_all(c.from_screen) : std::string();
+        EXPECT_EQ(exit_code(wait_end(c)), 0);
+        const std::string shown = keyboard_file ? screen : file_text(folder.path() / "scr.txt");
+        EXPECT_NE(shown.find(name + (keyboard_file ? " is the keyboard\a\a\n" : " is the screen\a\a\n")),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("already exists"), std::string::npos) << shown;
+        EXPECT_EQ(file_text(folder.path() / "keys.txt"), typed);
+        EXPECT_EQ(file_text(folder.path() / "Y"), crlf({"P"}));
+    }
+}
+
+TEST(RealBinary, ctrl_c_drops_a_line_half_typed_into_a_pipe) {
+    TempFolder folder;
+    Child c = start(folder.path(), In::pipe, Out::pipe);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(type(c, "F\nlg\nc\n1 0 1e-6\n"));
+    read_screen_until(c, " ENTER >> ", 3);
+    // P with no line end, taken from the pipe by the program; then Ctrl-C.
+    ASSERT_TRUE(type(c, "P"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+    for (int unread = 1; unread > 0 && std::chrono::steady_clock::now() < deadline;) {
+        ::ioctl(c.to_keyboard, FIONREAD, &unread);
+        ::sched_yield();
+    }
+    ASSERT_EQ(::kill(c.pid, SIGINT), 0);
+    const std::string again = read_screen_until(c, " ENTER >> ", 1);
+    EXPECT_NE(again.find("ENTER ELEMENT TYPE"), std::string::npos) << again;
+    EXPECT_EQ(again.find("exiting the program"), std::string::npos) << again;
+    // The session goes on with its capacitor and its logfile.
+    ASSERT_TRUE(type(c, "\nV\nP\n"));
+    const std::string end = read_all(c.from_screen);
+    EXPECT_NE(end.find("logfile generation is enabled to lg"), std::string::npos) << end;
+    EXPECT_EQ(exit_code(wait_end(c)), 0);
+    EXPECT_EQ(file_text(folder.path() / "lg"),
+              crlf({"c", "   1   0    1.0000000000E-06    ", "", "V", "P"}));
 }
 
 TEST(RealBinary, pipe_broken_mid_session_ends_with_101_and_a_complete_logfile) {

@@ -267,6 +267,21 @@ TEST(FormatSci, rounding_carries_raise_the_exponent) {
     });
 }
 
+TEST(FormatSci, a_carry_through_all_twelve_digits_of_a_value_far_from_one) {
+    // Outside 1e-16 .. 1e38 the 12 digits come from the shortest form that
+    // reads back: 4.9999999999999996e-18 carries into 5.00000000000e-18.
+    // It is what DISPLAY MATRICES shows for `R 1 0 3e17` and `R 1 0 6e17`.
+    const Real conductance = 1 / 3e17 + 1 / 6e17;
+    check_sci({
+        {conductance, 14, " 5.0000000E-18"},
+        {conductance, 17, " 5.0000000000E-18"},
+        {-conductance, 8, "-5.0E-18"},
+        {9.9999999999999e40, 17, " 1.0000000000E+41"},
+        {9.9999999999999e-41, 14, " 1.0000000E-40"},
+        {9.9999999999449e-41, 17, " 9.9999999999E-41"}, // no carry below the half
+    });
+}
+
 TEST(FormatSci, halves_round_away_from_zero_on_the_12_digit_string) {
     check_sci({
         {1.25, 8, " 1.3E+00"}, // exact half; printf's ties-to-even gives 1.2

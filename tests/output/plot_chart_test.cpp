@@ -227,7 +227,7 @@ TEST(PlotChart, header_and_rows_go_to_the_open_plotfile_as_well) {
     zest::plot_header(b.z);
     zest::plot_line(b.z, 1, 0, 100, 1);
     zest::plot_line(b.z, 0.5, -45, 1000, 5);
-    b.z.plotfile.close();
+    EXPECT_TRUE(b.z.plotfile.close());
 
     std::string screen_text;
     std::string file_lines;

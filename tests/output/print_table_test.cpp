@@ -78,7 +78,7 @@ TEST(PrintTable, open_printfile_gets_its_own_heading_and_the_same_rows) {
     zest::print_header(b.z);
     zest::print_line(b.z, 0.5, -45, 1000);
     zest::print_line(b.z, 0, 0, 100);
-    b.z.printfile.close();
+    EXPECT_TRUE(b.z.printfile.close());
 
     EXPECT_EQ(b.screen.str(),
               "       FREQUENCY        GAIN V/V        DB     PHASE       DELAY      PERIOD\n"

@@ -24,7 +24,7 @@ TEST(TextFile, writing_replaces_an_old_file_and_reading_needs_one) {
     TextFile file;
     ASSERT_TRUE(file.create(folder.path(), "old.txt"));
     ASSERT_TRUE(file.write_line("new"));
-    file.close();
+    EXPECT_TRUE(file.close());
     EXPECT_EQ(read_file(folder.path() / "old.txt"), "new\r\n");
 
     ASSERT_TRUE(file.open_read(folder.path(), "old.txt"));

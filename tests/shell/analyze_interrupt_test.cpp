@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,40 @@ TEST(SweepInterrupt, during_a_pause_ends_the_sweep_without_the_rest_of_the_pause
     EXPECT_NE(r.screen.find(" 2.3000000E+02"), std::string::npos);
     EXPECT_NE(r.screen.find("\nsweep interrupted\nENTER ELEMENT"), std::string::npos);
     EXPECT_EQ(r.screen.find(" 2.4000000E+02"), std::string::npos);
+}
+
+TEST(SweepInterrupt, after_the_last_row_only_cuts_the_pause_short) {
+    // 23 rows: the pause after the 23rd runs into the closing pause, and a
+    // Ctrl-C in either, or right after the last row, finds the sweep whole.
+    const std::string rows23 = "M\nfsca\nlin\nfstp\n1\nfmin\n1\nfmax\n23\nnone\n";
+    const struct {
+        const char* when;
+        std::function<bool(const Moment&)> moment;
+        std::vector<int> pauses; // of the sweep
+    } cases[] = {
+        {"after the last row",
+         [](const Moment& m) {
+             return m.screen.find("\n 2.3000000E+01") != std::string::npos && count_3000(m.pauses) == 1;
+         },
+         {}},
+        {"in the pause after row 23", [](const Moment& m) { return count_3000(m.pauses) == 2; }, {3000}},
+        {"in the closing pause", [](const Moment& m) { return count_3000(m.pauses) == 3; }, {3000, 100, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const auto r = run_session(rc_to_table + rows23 + "N\n\nP\n", {}, ctrl_c_once(c.moment));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.screen.find("sweep interrupted"), std::string::npos);
+        EXPECT_EQ(file_lines(r.file("ckt.plt")).size(), 1u + 23u);
+        std::vector<int> expected{1000, 3000};
+        expected.insert(expected.end(), c.pauses.begin(), c.pauses.end());
+        EXPECT_EQ(r.pauses, expected);
+        EXPECT_FALSE(r.state->printfile.is_open());
+    }
+    // A Ctrl-C after row 23 of a longer sweep still ends it there.
+    const auto longer = run_session(rc_to_table + long_sweep + "N\n\nP\n", {},
+                                    ctrl_c_once([](const Moment& m) { return count_3000(m.pauses) == 2; }));
+    EXPECT_NE(longer.screen.find("\nsweep interrupted\n"), std::string::npos);
 }
 
 TEST(SweepInterrupt, a_later_sweep_runs_in_full) {

@@ -109,6 +109,37 @@ TEST(CtrlC, at_a_file_name_or_a_yes_no_question_nothing_is_opened_or_changed) {
     EXPECT_NE(n.screen_after("default = ckt.prn").find("THESE ARE THE CURRENT"), std::string::npos);
 }
 
+TEST(CtrlC, an_f_abandoned_after_cannot_create_leaves_the_logfile_being_written_open) {
+    // The name that cannot be created is asked again, and Ctrl-C there: what
+    // is typed next goes on into the logfile of before.
+    const auto r = run_session("F\nlog.scr\nr\n1 2 1000\nF\nnodir/x\nc\n2 0 1e-6\nV\nP\n", {},
+                               ctrl_c_when_screen_ends_with(
+                                   {"cannot create nodir/x\nenter logfile name as XXXXXX.XXX nodir/x\n"
+                                    "                     >> "}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find(view_last_line), std::string::npos);
+    EXPECT_EQ(r.file("log.scr"), crlf({"r", "   1   2    1.0000000000E+03    ", "c",
+                                       "   2   0    1.0000000000E-06    ", "V", "P"}));
+    expect_logfile_replays(r);
+    // A name that is created closes the old logfile, with the F its last line.
+    const auto moved = run_session("F\nlog.scr\nr\n1 2 1000\nF\nnodir/x\nnew.scr\nc\n2 0 1e-6\nP\n");
+    EXPECT_EQ(moved.file("log.scr"), crlf({"r", "   1   2    1.0000000000E+03    ", "F"}));
+    expect_logfile_replays(moved, "new.scr");
+}
+
+TEST(CtrlC, at_the_overwrite_question_of_a_result_file_the_name_before_is_kept) {
+    // The printfile named was refused by the Ctrl-C: the next analysis
+    // offers the name of before.
+    const std::string rc = "R\n1 2 1000\nC\n2 0 1e-6\nM\ndisp\nprn\next\nnone\n";
+    const auto r = run_session(rc + "N\nold.tbl\nN\n\nP\n", {{"old.tbl", "kept"}},
+                               ctrl_c_when_screen_ends_with({"old.tbl already exists, overwrite it?  Y/N >>"}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.file("old.tbl"), "kept");
+    EXPECT_EQ(count_of(r.screen, "enter printfile name as XXXXXX.XXX  default = ckt.plt\n"), 2u);
+    EXPECT_EQ(r.state->settings.printfile_name, "ckt.plt");
+    EXPECT_EQ(file_lines(r.file("ckt.plt")).size(), 1u + 10u);
+}
+
 TEST(CtrlC, a_command_file_being_read_ends) {
     const FileMap files = {{"rc.scr", "R\r\n1 2 1000\r\nC\r\n2 0 1e-6\r\nL\r\n2 0 1\r\nN\r\n"}};
     const auto r = run_session("F\nlog.scr\nG\nrc.scr\nV\nP\n", files,

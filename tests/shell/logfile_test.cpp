@@ -81,6 +81,27 @@ TEST(Logfile, values_typed_with_every_digit_replay_to_the_same_rows) {
                    "log.scr");
 }
 
+TEST(Logfile, values_typed_with_scales_replay_to_the_same_rows) {
+    // A band-pass typed as an engineer types it: every value with a scale,
+    // its unit letters or the micro sign, and the sweep set the same way.
+    expect_replays("F\nlog.scr\nR\n1 2 4.7k\nL\n2 3 10mH\nC\n3 0 2.2\xC2\xB5" "F\n"
+                   "R\n3 0 1MEGohm\nX\n3 0 4 0 50 25meg\nR\n4 0 75\n"
+                   "M\nout\n4\nfmin\n100Hz\nfmax\n1.5k\nfsca\nlin\nfstp\n50\n"
+                   "disp\nprn\nnone\nN\nP\n",
+                   "log.scr");
+}
+
+TEST(Logfile, elements_typed_on_one_line_replay_to_the_same_rows) {
+    // Each element and its numbers on one line, with scales, some numbers
+    // run on to the next line; the logfile holds each as its letter and its
+    // entry line.
+    expect_replays("F\nlog.scr\nR 1 2 4.7k\nL 2 3\n10mH\nC 3 0 2.2uF\nT 3 0 4 0 1m 2 .9\n"
+                   "R 4 0 75\nA 4 0 5 0 100k 75 10\nR 5 0 1meg\nM\nout\n5\nnone\nN\nP\n",
+                   "log.scr");
+    const auto r = run_session("F\nlog.scr\nR 1 2 4.7k\nP\n");
+    EXPECT_EQ(r.file("log.scr"), crlf({"R", "   1   2    4.7000000000E+03    ", "P"}));
+}
+
 TEST(Logfile, a_g_is_not_logged_the_lines_it_read_are) {
     const FileMap rc = {{"rc.scr", "C\r\n2 0 1e-6\r\nM\r\nfmin\r\n10\r\nnone\r\n"}};
     // The command file runs out: what it gave stays in the logfile.
@@ -108,12 +129,20 @@ TEST(Logfile, f_after_entries_begins_with_the_session_so_far) {
     // Refused entries and typos are left out; a restart forgets what came
     // before it; settings changed before F are set by one dialogue.
     expect_replays("R\n1 2 3\nB\n" + circuit +
-                       "R\n1 99 5\nC\n1 2 1k\nM\nin\n2\nout\n3\nfsca\nlin\nfstp\n1000\n"
+                       "R\n1 99 5\nC\n1 2 4k7\nM\nin\n2\nout\n3\nfsca\nlin\nfstp\n1000\n"
                        "fmin\n100\nfmax\n20000\nysca\nlin\nymax\n-60\nymin\n-90\nwidth\n100\next\n"
                        "none\nF\nlog.scr\nM\next\nnone\nN\nP\n",
                    "log.scr");
-    // The gain limits set in the other order.
+    // The gain limits set in the other order; and both below the start
+    // ymin, which the logfile must lower first.
     expect_replays(circuit + "M\nymax\n40\nymin\n20\nnone\nF\nlog.scr\nN\nP\n", "log.scr");
+    const auto low = run_session(circuit + "M\nymin\n-100\nymax\n-60\nnone\nF\nlow.scr\nN\nP\n");
+    const auto logged = file_lines(low.file("low.scr"));
+    const std::vector<std::string> dialogue{"M", "ymin", "-1.0000000000E+02", "ymax",
+                                            "-6.0000000000E+01", "none", "N"};
+    ASSERT_GE(logged.size(), dialogue.size());
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 7, logged.end()), dialogue);
+    expect_replays(circuit + "M\nymin\n-100\nymax\n-60\nnone\nF\nlow.scr\nN\nP\n", "low.scr");
     // Only VIEW has run: fdel is derived, and the dialogue does only that.
     const auto viewed = run_session(circuit + "V\nF\nlog.scr\nN\nP\n");
     const auto lines = file_lines(viewed.file("log.scr"));
@@ -181,6 +210,34 @@ TEST(Logfile, file_prompts_take_only_a_new_name_or_a_regular_file) {
                 << name;
         EXPECT_TRUE(s.has_file("ok.txt"));
     }
+}
+
+TEST(Logfile, g_refuses_the_screen_and_the_keyboard_file_without_reading_them) {
+    // The screen's file read back as it is written would never end.
+    const auto r = run_with_console_files("R\n1 2 1000\nG\nscr.txt\nkbd.txt\n\nV\nP\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("enter command file name and extension\nscr.txt is the screen\a\a\n"
+                            "enter command file name and extension\nkbd.txt is the keyboard\a\a\n"
+                            "enter command file name and extension\n"),
+              std::string::npos)
+        << r.screen;
+    // Nothing of either was read: the circuit is the resistor alone.
+    EXPECT_NE(r.screen.find("highnode =    2"), std::string::npos);
+    EXPECT_EQ(r.screen.find("end of command file"), std::string::npos);
+}
+
+TEST(Logfile, a_word_line_is_logged_in_its_four_characters_everywhere) {
+    // The session so far of a logfile begun after a MODIFY of width logs the
+    // word as a replay of it logs it, so the logfile of the replay is the
+    // logfile replayed.
+    const auto first = run_session("R\n1 2 1000\nM\nwidth\n100\nnone\nF\nfirst.scr\nN\nP\n");
+    const std::string logged = first.file("first.scr");
+    EXPECT_EQ(logged, crlf({"R", "   1   2    1.0000000000E+03    ", "M", "widt", "100", "none", "N"}));
+    const auto replay = run_session("F\nsecond.scr\nG\nfirst.scr\nP\n", {{"first.scr", logged}});
+    EXPECT_EQ(replay.file("second.scr"), logged);
+    // Typed, the word is echoed and logged as it was read.
+    const auto typed = run_session("F\ntyped.scr\nR\n1 2 1000\nM\nwidth\n100\nnone\nN\nP\n");
+    EXPECT_EQ(typed.file("typed.scr"), logged);
 }
 
 TEST(Logfile, f_refuses_the_logfile_being_written_and_the_command_file_being_read) {

@@ -243,6 +243,11 @@ const std::vector<BranchCase>& branch_cases() {
           "EXTernal file dump is disabled  logfile generation is enabled to m.scr\n"},
          {"ex", "EXT"},
          [](const Settings& s) { EXPECT_FALSE(s.ext); }},
+        {"a digit is no keyword, and selects nothing",
+         "0\n",
+         {"invalid input0\a\a\n"},
+         {"0"},
+         [](const Settings& s) { EXPECT_EQ(s.innode, 1); }},
         {"invalid words name what was kept of them",
          "fdel\nfd\nm\n x!\n",
          {"invalid inputfdel\a\a\n", "invalid inputfd\a\a\n", "invalid inputm\a\a\n",
@@ -299,6 +304,45 @@ TEST(ModifyDialogue, every_branch_typed_logged_and_replayed) {
         for (int ms : replay.pauses) waits += ms == 100;
         EXPECT_EQ(waits, count_of(typed.screen, parameter_prompt) + 2);
     }
+}
+
+// The VIEW DEFAULTS screen of a session that has entered nothing, with the
+// lines of the frequency scale, the display and the external dump given.
+std::string view_screen(std::string_view scale, std::string_view display, std::string_view dump) {
+    return "THESE ARE THE CURRENT DEFAULT VALUES FOR THE OUTPUT\n"
+           "TO CHANGE ANY VALUE, ENTER THE HIGHLIGHTED PORTION\n"
+           "\n"
+           "\n"
+           "IN node     =  1   OUT node =    1\n"
+           "common node =  0   highnode =    1\n"
+           "\n"
+           "FMIN   =  1.0E+02 FMAX =  1.0E+05\n" +
+           std::string(scale) + std::string(display) + "WIDth =    80\n" + std::string(dump);
+}
+
+TEST(ModifyDialogue, the_screens_of_a_keyboard_dialogue_are_these_and_nothing_else) {
+    const auto r = run_session("M\next\nfst\n10\nys\nx\nlin\nfoo\ncom\nnone\nP\n");
+    const std::string log_scale = "FSCAle is log with FSTP = 3.0E+00 steps per decade\n";
+    const std::string log_scale_10 = "FSCAle is log with FSTP = 1.0E+01 steps per decade\n";
+    const std::string db = "DISPlay type is plotfil   YSCAle is log YMAX =  0.0E+00 DB  YMIN = -5.0E+01 DB\n";
+    const std::string vv =
+        "DISPlay type is plotfil  YSCAle is lin YMAX =  0.0E+00 V/V  YMIN = -5.0E+01 V/V\n";
+    const std::string off = "EXTernal file dump is disabled  logfile generation is disabled\n";
+    const std::string on = "EXTernal file dump is enabledckt.prn\n  logfile generation is disabled\n";
+    const std::string prompt(parameter_prompt);
+    const std::string expected = view_screen(log_scale, db, off) + prompt +  // ext
+                                 view_screen(log_scale, db, on) + prompt +   // fst 10
+                                 "enter desired frequency points per decade\n" +
+                                 view_screen(log_scale_10, db, on) + prompt + // ys x lin
+                                 "enter desired gain display  >>lin/db\n"
+                                 "enter desired gain display  >>lin/db\n" +
+                                 view_screen(log_scale_10, vv, on) + prompt + // foo
+                                 "invalid inputfoo\a\a\n" +
+                                 view_screen(log_scale_10, vv, on) + prompt + // com
+                                 "common node number can not be changed\n" +
+                                 view_screen(log_scale_10, vv, on) + prompt; // none
+    const std::string after_m = r.screen.substr(r.screen.find(" ENTER >> ") + 10);
+    EXPECT_EQ(after_m.substr(0, after_m.find("ENTER ELEMENT TYPE")), expected);
 }
 
 TEST(ModifyDialogue, fmin_is_raised_to_1e_6_only_from_below) {

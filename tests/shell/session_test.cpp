@@ -30,8 +30,8 @@ TEST(Session, starts_with_defaults_message_banner_and_menu_and_stops_with_status
     EXPECT_EQ(r.pauses, (std::vector<int>{1000, 3000}));
 }
 
-TEST(Session, command_letters_in_either_case_and_the_rest_of_their_line_skipped) {
-    for (const char* typed : {"r\n1 2 100\n", "R\n1 2 100\n", "R resistor\n1 2 100\n"}) {
+TEST(Session, command_letters_in_either_case_and_an_element_s_numbers_on_its_line) {
+    for (const char* typed : {"r\n1 2 100\n", "R\n1 2 100\n", "r 1 2 100\n", "R  \n1 2 100\n"}) {
         const auto r = run_session(std::string(typed) + "P\n");
         EXPECT_DOUBLE_EQ(r.state->circuit.gmat[1][2], -0.01) << typed;
     }

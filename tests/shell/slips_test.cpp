@@ -31,12 +31,12 @@ std::vector<std::string> rows_of(const std::string& screen) {
 TEST(Slips, typos_in_an_entry_are_refused_and_the_session_goes_on) {
     auto folder = std::make_shared<TempFolder>();
     const auto typed = run_session_in(
-        folder, "F\nrc.scr\nr\n1,2,1000\nr\n1 2 1k\nr\n1 2 1000\nc\n2 0 1e-6\nn\np\n");
+        folder, "F\nrc.scr\nr\n1,2,1000\nr\n1 2 4k7\nr\n1 2 1000\nc\n2 0 1e-6\nn\np\n");
     EXPECT_EQ(typed.status, 0);
     EXPECT_NE(typed.screen.find("resistance in ohms\ninvalid number 1,2,1000, entry ignored\a\a\n"
                                 "ENTER ELEMENT TYPE"),
               std::string::npos);
-    EXPECT_NE(typed.screen.find("resistance in ohms\ninvalid number 1k, entry ignored\a\a\n"
+    EXPECT_NE(typed.screen.find("resistance in ohms\ninvalid number 4k7, entry ignored\a\a\n"
                                 "ENTER ELEMENT TYPE"),
               std::string::npos);
     const auto rows = rows_of(typed.screen);
@@ -54,10 +54,10 @@ TEST(Slips, a_typo_in_any_element_entry_leaves_nothing_in_the_logfile) {
         const char* letter;
         const char* numbers; // the last one mistyped
     } entries[] = {
-        {"R", "1 2 1k"},          {"c", "1 2 x"},           {"L", "1 2 1,5"},
-        {"T", "1 0 2 0 1e-3 2 .9x"}, {"A", "1 0 2 0 1e5 75 1O"}, {"Q", "1 0 2 100 2b"},
-        {"J", "1 0 2 5m"},        {"X", "1 0 2 0 50 1e7z"}, {"S", "1 0 75 2e7k"},
-        {"o", "1 0 75 3e7k"},
+        {"R", "1 2 4k7"},          {"c", "1 2 x"},           {"L", "1 2 1,5"},
+        {"T", "1 0 2 0 1e-3 2 .9."}, {"A", "1 0 2 0 1e5 75 1O0"}, {"Q", "1 0 2 100 2b5"},
+        {"J", "1 0 2 5m-"},        {"X", "1 0 2 0 50 1e7%"}, {"S", "1 0 75 2e7k1"},
+        {"o", "1 0 75 3e7.k"},
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(e.letter);
@@ -73,11 +73,11 @@ TEST(Slips, a_typo_in_any_element_entry_leaves_nothing_in_the_logfile) {
 
 TEST(Slips, typo_in_an_answer_asks_again_and_logs_only_the_answer_taken) {
     auto folder = std::make_shared<TempFolder>();
-    const auto typed = run_session_in(folder, "F\nm.scr\nm\nfmin\n10k\n100\nnone\np\n");
+    const auto typed = run_session_in(folder, "F\nm.scr\nm\nfmin\n10k5\n100\nnone\np\n");
     EXPECT_EQ(typed.status, 0);
     EXPECT_EQ(typed.state->settings.fmin, 100);
     const std::string question = "enter new start frequency in hertz\n";
-    EXPECT_NE(typed.screen.find(question + "invalid number 10k\a\a\n" + question), std::string::npos);
+    EXPECT_NE(typed.screen.find(question + "invalid number 10k5\a\a\n" + question), std::string::npos);
     EXPECT_EQ(typed.file("m.scr"), crlf({"m", "fmin", " 1.0000000000E+02", "none", "p"}));
 
     const auto replay = run_session_in(folder, "G\nm.scr\n");
@@ -87,9 +87,9 @@ TEST(Slips, typo_in_an_answer_asks_again_and_logs_only_the_answer_taken) {
 
 TEST(Slips, typo_in_a_command_file_ends_it_and_keeps_the_circuit_before) {
     const auto r = run_session("G\ncmd.scr\nV\nP\n",
-                               {{"cmd.scr", "R\r\n1 2 1000\r\nC\r\n1 2 1k\r\nC\r\n2 0 1e-6\r\nP\r\n"}});
+                               {{"cmd.scr", "R\r\n1 2 1000\r\nC\r\n1 2 4k7\r\nC\r\n2 0 1e-6\r\nP\r\n"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.screen.find("invalid number 1k\a\a\nend of command file\nENTER ELEMENT TYPE"),
+    EXPECT_NE(r.screen.find("invalid number 4k7\a\a\nend of command file\nENTER ELEMENT TYPE"),
               std::string::npos);
     const Circuit& c = r.state->circuit;
     EXPECT_EQ(c.gmat[1][2], -1e-3);

@@ -236,7 +236,7 @@ TEST(SpiceExport, a_command_file_zest_would_not_replay_whole_is_refused) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"R\n1 2 1k\nN\n", file + ":2: R: invalid number 1k; zest ends the command file here"},
+        {"R\n1 2 4k7\nN\n", file + ":2: R: invalid number 4k7; zest ends the command file here"},
         {"R\n1 2 1000\nB\nR\n1 0 1\nN\n",
          file + ":3: B: CLEAR AND BEGIN empties the circuit and ends the command file"},
         {"R\n1 2 1000\nG\n", file + ":3: G: asks for a file name at the keyboard, which an export "

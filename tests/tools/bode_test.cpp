@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,13 +42,6 @@ struct Point {
     double y = 0;
 };
 
-// A trace: the lines of one plot, which gnuplot writes into a group
-// "gnuplot_plot_..." as one path of M and L steps, an M where a piece starts.
-struct Trace {
-    std::vector<Point> points;
-    int pieces = 0;
-};
-
 // The numbers of the path data from `from` to `to`: x, y, x, y...
 std::vector<Point> path_points(const std::string& svg, std::size_t from, std::size_t to) {
     std::vector<Point> points;
@@ -60,16 +54,36 @@ std::vector<Point> path_points(const std::string& svg, std::size_t from, std::si
     return points;
 }
 
+// A trace: the lines of one plot, which gnuplot writes into a group
+// "gnuplot_plot_..." as one path of M and L steps, an M where a piece starts.
+// When the plot has a key, its label comes first in the group and the path
+// begins with the key's sample line, which is not part of the trace.
+struct Trace {
+    std::vector<Point> points;
+    int pieces = 0;
+    std::string key;    // the label in the key; empty without a key
+    std::string colour; // the path's stroke, "rgb( 31,  95, 191)"
+};
+
 std::vector<Trace> traces(const std::string& svg) {
     std::vector<Trace> found;
-    for (auto at = svg.find("<g id=\"gnuplot_plot_"); at != std::string::npos;
-         at = svg.find("<g id=\"gnuplot_plot_", at + 1)) {
+    const std::string group = "<g id=\"gnuplot_plot_";
+    for (auto at = svg.find(group); at != std::string::npos; at = svg.find(group, at + 1)) {
         const auto d = svg.find(" d='", at);
         const auto end = svg.find('\'', d + 4);
         if (d == std::string::npos || end == std::string::npos) break;
         Trace t;
-        t.points = path_points(svg, d + 4, end);
-        t.pieces = static_cast<int>(std::count(svg.begin() + static_cast<long>(d),
+        const auto text = svg.find("<text>", at);
+        std::size_t from = d + 4;
+        if (text < d) {
+            t.key = svg.substr(text + 6, svg.find("</text>", text) - text - 6);
+            from = svg.find('M', svg.find('M', from) + 1); // past the sample line
+        }
+        const auto stroke = svg.rfind("stroke='", d);
+        if (stroke != std::string::npos && stroke > at)
+            t.colour = svg.substr(stroke + 8, svg.find('\'', stroke + 8) - stroke - 8);
+        t.points = path_points(svg, from, end);
+        t.pieces = static_cast<int>(std::count(svg.begin() + static_cast<long>(from),
                                                svg.begin() + static_cast<long>(end), 'M'));
         found.push_back(t);
     }
@@ -150,6 +164,63 @@ double degrees_per_point(const std::string& svg, const Frame& lower) {
     if (axis.size() < 2) return 0;
     return std::abs((std::stod(axis.front().text) - std::stod(axis.back().text)) /
                     (axis.front().at.y - axis.back().at.y));
+}
+
+// The degrees at height y of the lower panel, from the highest and lowest
+// labels of its vertical axis; a label's middle stands 3.9 points (a third
+// of the font's 12) below its tic.
+double degrees_at(const std::string& svg, const Frame& lower, double y) {
+    std::vector<Label> axis;
+    for (const Label& l : labels(svg))
+        if (l.at.x < lower.left && l.at.y > lower.top && l.at.y < lower.bottom + 10 &&
+            l.text.find_first_not_of("-0123456789") == std::string::npos)
+            axis.push_back(l);
+    if (axis.size() < 2) return NAN;
+    const double d0 = std::stod(axis.front().text);
+    const double d1 = std::stod(axis.back().text);
+    const double y0 = axis.front().at.y - 3.9;
+    const double y1 = axis.back().at.y - 3.9;
+    return d0 + (y - y0) * (d1 - d0) / (y1 - y0);
+}
+
+// The SVG's own title, what a browser shows for it.
+std::string svg_title(const std::string& svg) {
+    const auto at = svg.find("<title>");
+    if (at == std::string::npos) return {};
+    return svg.substr(at + 7, svg.find("</title>", at) - at - 7);
+}
+
+// A printfile of the rows given, frequency, gain and phase: its delay column
+// (which zest-bode draws the phase from) the phase over 360 times the
+// frequency.
+struct Row {
+    double f;
+    double gain;
+    double phase;
+};
+std::string printfile(const std::vector<Row>& rows) {
+    std::string text = "   FREQUENCY    GAIN V/V        DB     PHASE       DELAY      PERIOD\r\n";
+    char line[160];
+    for (const Row& r : rows) {
+        std::snprintf(line, sizeof line, " %.7E   %.7E  %8.1E  %8.1E  %.9E   %.3E\r\n", r.f, r.gain,
+                      20 * std::log10(r.gain), r.phase, r.phase / (360 * r.f), 1 / r.f);
+        text += line;
+    }
+    return text;
+}
+
+// The phase drawn at each row of a printfile, in degrees.
+std::vector<double> phase_drawn(const std::filesystem::path& folder, const std::vector<Row>& rows) {
+    std::ofstream(folder / "rows.plt", std::ios::binary) << printfile(rows);
+    const CommandResult run = run_bode(folder, "rows.plt rows.svg");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string svg = read_text(folder / "rows.svg");
+    const std::vector<Frame> panels = frames(svg);
+    const std::vector<Trace> found = traces(svg);
+    std::vector<double> degrees;
+    if (panels.size() != 2 || found.size() != 2) return degrees;
+    for (const Point& p : found[1].points) degrees.push_back(degrees_at(svg, panels[1], p.y));
+    return degrees;
 }
 
 struct BodeCase {
@@ -322,6 +393,11 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
     std::ofstream(folder / "empty.plt", std::ios::binary) << empty_table;
     std::ofstream(folder / "zero.plt", std::ios::binary)
         << empty_table << crlf({" 1.0000000E+02   0.0000000E+00", " 1.0000000E+03   0.0000000E+00"});
+    // Gains of 0 with every column after them: no gain to draw a dB of.
+    std::ofstream(folder / "delays.plt", std::ios::binary)
+        << empty_table
+        << crlf({" 1.0000000E+02   0.0000000E+00   0.0E+00   0.0E+00   0.000E+00   1.000E-02",
+                 " 1.0000000E+03   0.0000000E+00   0.0E+00   0.0E+00   0.000E+00   1.000E-03"});
     // The start of a plotfile: the chart, not the table.
     std::ofstream(folder / "chart.prn", std::ios::binary)
         << crlf({"                                      GAIN",
@@ -332,11 +408,24 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
         int status;
         const char* line;
     };
-    const std::string usage = "usage: zest-bode PRINTFILE PICTURE.svg|PICTURE.png [log|lin]\n";
+    const std::string usage = "usage: zest-bode [--title TEXT] [--label TEXT] PRINTFILE... "
+                              "PICTURE.svg|PICTURE.png [log|lin]\n";
     for (const Refusal c :
          {Refusal{"", 2, usage.c_str()}, Refusal{"result.plt", 2, usage.c_str()},
-          Refusal{"result.plt bode.svg sideways", 2, usage.c_str()},
-          Refusal{"result.plt bode.svg log extra", 2, usage.c_str()},
+          Refusal{"result.plt bode.svg sideways", 2,
+                  "zest-bode: the picture's name must end in .svg or .png: sideways\n"},
+          Refusal{"result.plt bode.svg log extra", 2,
+                  "zest-bode: the picture's name must end in .svg or .png: extra\n"},
+          Refusal{"result.plt log", 2, usage.c_str()},
+          Refusal{"--label x bode.svg", 2, usage.c_str()},
+          Refusal{"result.plt --label x bode.svg", 2, usage.c_str()},
+          Refusal{"result.plt bode.svg --title", 2, usage.c_str()},
+          Refusal{"--colour red result.plt bode.svg", 2, usage.c_str()},
+          Refusal{"result.plt missing.plt bode.svg", 1, "zest-bode: missing.plt: file not found\n"},
+          Refusal{"result.plt zero.plt bode.svg", 1,
+                  "zest-bode: no row of zero.plt has a gain above zero\n"},
+          Refusal{"delays.plt bode.svg", 1,
+                  "zest-bode: no row of delays.plt has a gain above zero\n"},
           Refusal{"result.plt bode.pdf", 2,
                   "zest-bode: the picture's name must end in .svg or .png: bode.pdf\n"},
           Refusal{"missing.plt bode.svg", 1, "zest-bode: missing.plt: file not found\n"},
@@ -352,6 +441,125 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
         EXPECT_EQ(run.output, c.line);
         EXPECT_FALSE(r.has_file("bode.svg"));
     }
+}
+
+// Two printfiles on the same panels: each a trace of its own colour in both,
+// named in the key by its file or its label; the picture's title, also the
+// SVG's own, names the files or is the one given.
+TEST(Bode, printfiles_compared_in_their_colours_with_a_key_and_a_title) {
+    ASSERT_TRUE(tool_present("gnuplot"));
+    const auto bp = printfile_of("rlc-bp.scr");
+    const auto lp = printfile_of("rc-lp.scr");
+    const auto& folder = bp.folder->path();
+    std::filesystem::copy_file(lp.folder->path() / "result.plt", folder / "lp.plt");
+    const std::size_t bp_rows = file_lines(bp.file("result.plt")).size() - 1;
+    const std::size_t lp_rows = file_lines(lp.file("result.plt")).size() - 1;
+
+    ASSERT_EQ(run_bode(folder, "result.plt --label 'after & <before>' lp.plt both.svg").status, 0);
+    const std::string svg = bp.file("both.svg");
+    const std::vector<Trace> found = traces(svg);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(point_counts(found), (std::vector<std::size_t>{bp_rows, lp_rows, bp_rows, lp_rows}));
+    for (const Trace& t : found) EXPECT_EQ(t.pieces, 1);
+    EXPECT_EQ(found[0].key, "result.plt");
+    EXPECT_EQ(found[1].key, "after &amp; &lt;before>");
+    EXPECT_EQ(found[2].key, "");
+    EXPECT_EQ(found[3].key, "");
+    EXPECT_EQ(found[0].colour, found[2].colour);
+    EXPECT_EQ(found[1].colour, found[3].colour);
+    EXPECT_NE(found[0].colour, found[1].colour);
+    EXPECT_EQ(svg_title(svg), "Bode plot of result.plt, lp.plt");
+    EXPECT_NE(svg.find("<text>Bode plot of result.plt, lp.plt</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("Gnuplot</title>"), std::string::npos);
+
+    ASSERT_EQ(run_bode(folder, "--title 'Band-pass & low-pass' result.plt lp.plt titled.svg").status, 0);
+    const std::string titled = bp.file("titled.svg");
+    EXPECT_EQ(svg_title(titled), "Band-pass &amp; low-pass");
+    EXPECT_NE(titled.find("<text>Band-pass &amp; low-pass</text>"), std::string::npos);
+    EXPECT_EQ(traces(titled)[1].key, "lp.plt");
+
+    // One printfile: no key, unless it is given a label.
+    ASSERT_EQ(run_bode(folder, "result.plt one.svg").status, 0);
+    const std::string one = bp.file("one.svg");
+    EXPECT_EQ(svg_title(one), "Bode plot of result.plt");
+    for (const Trace& t : traces(one)) EXPECT_EQ(t.key, "");
+    ASSERT_EQ(run_bode(folder, "--label 'RLC band-pass' result.plt named.svg").status, 0);
+    EXPECT_EQ(traces(bp.file("named.svg"))[0].key, "RLC band-pass");
+    // The copy made to set the SVG's title is gone.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".svg."), std::string::npos) << entry.path();
+}
+
+// The phase starts where the table's first row has it, and goes on from
+// there: a trace that passes -180 is not moved whole turns to centre it
+// (today's -120, -200, -260 was drawn from +240).
+TEST(Bode, the_phase_is_unwrapped_from_the_first_row) {
+    ASSERT_TRUE(tool_present("gnuplot"));
+    const TempFolder folder;
+    const std::vector<double> drawn = phase_drawn(
+        folder.path(), {{100, 1, -120}, {200, 0.9, 160}, {300, 0.8, 100}, {400, 0.7, 60}});
+    ASSERT_EQ(drawn.size(), 4u);
+    const double expected[] = {-120, -200, -260, -300};
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(drawn[k], expected[k], 2) << k;
+}
+
+// A null that the circuit floors (a stub at its quarter wave: a gain ten
+// thousand times below its neighbours) has a phase of no meaning; it is
+// drawn but does not lead the unwrapping of the rows after it, which go on
+// from the row before it.
+TEST(Bode, a_floored_null_is_drawn_but_kept_out_of_the_unwrapping) {
+    ASSERT_TRUE(tool_present("gnuplot"));
+    const TempFolder folder;
+    const std::vector<double> drawn = phase_drawn(
+        folder.path(), {{1, 1, -150}, {2, 1, -170}, {3, 1e-7, 10}, {4, 1, 170}, {5, 1, 150}});
+    ASSERT_EQ(drawn.size(), 5u);
+    const double expected[] = {-150, -170, 10, -190, -210};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(drawn[k], expected[k], 2) << k;
+    // A deep row that is no null (its neighbours are not ten thousand times
+    // above it) leads the unwrapping as any row.
+    const std::vector<double> deep = phase_drawn(
+        folder.path(), {{1, 1, -150}, {2, 1, -170}, {3, 1e-3, 10}, {4, 1, 170}, {5, 1, 150}});
+    ASSERT_EQ(deep.size(), 5u);
+    EXPECT_NEAR(deep[3], 170, 2);
+}
+
+// The command line as the manual page gives it: log or lin as the last word
+// sets the axis whatever the sweep; a picture's ending in capitals picks its
+// format; the script runs through a link to it, as installed links do.
+TEST(Bode, scale_word_capital_endings_and_a_link_to_the_script) {
+    ASSERT_TRUE(tool_present("gnuplot"));
+    const auto r = printfile_of("rlc-bp.scr"); // a logarithmic sweep, 300 Hz to 3 kHz
+    const auto& folder = r.folder->path();
+    const auto frequency_texts = [&](const std::string& picture) {
+        const std::string svg = r.file(picture);
+        const std::vector<Frame> panels = frames(svg);
+        std::vector<std::string> texts;
+        if (panels.size() == 2)
+            for (const Label& l : frequency_labels(svg, panels[1])) texts.push_back(l.text);
+        return texts;
+    };
+    ASSERT_EQ(run_bode(folder, "result.plt auto.svg").status, 0);
+    ASSERT_EQ(run_bode(folder, "result.plt lin.svg lin").status, 0);
+    ASSERT_EQ(run_bode(folder, "result.plt log.svg log").status, 0);
+    EXPECT_EQ(frequency_texts("auto.svg"), frequency_texts("log.svg"));
+    const auto linear = frequency_texts("lin.svg");
+    ASSERT_GE(linear.size(), 3u);
+    for (const std::string& text : linear) EXPECT_NE(text.find('.'), std::string::npos) << text;
+    for (const std::string& text : frequency_texts("log.svg"))
+        EXPECT_EQ(text.find('.'), std::string::npos) << text;
+
+    ASSERT_EQ(run_bode(folder, "result.plt BODE.SVG").status, 0);
+    EXPECT_NE(r.file("BODE.SVG").find("<svg"), std::string::npos);
+    EXPECT_EQ(svg_title(r.file("BODE.SVG")), "Bode plot of result.plt");
+    ASSERT_EQ(run_bode(folder, "result.plt BODE.PNG").status, 0);
+    EXPECT_EQ(r.file("BODE.PNG").substr(0, 4), "\x89PNG");
+
+    std::filesystem::create_directory(folder / "bin");
+    std::filesystem::create_symlink(bode, folder / "bin" / "zest-bode");
+    const CommandResult linked = run_command("cd " + shell_quoted(folder.string()) +
+                                             " && bin/zest-bode result.plt linked.svg 2>&1");
+    EXPECT_EQ(linked.status, 0) << linked.output;
+    EXPECT_EQ(r.file("linked.svg"), r.file("auto.svg"));
 }
 
 // Without gnuplot on the PATH: one line that says what to install.
