@@ -60,12 +60,13 @@ TEST(Package, deb_passes_lintian_and_holds_the_programs_manuals_documents_and_ex
     for (const fs::path& file :
          {zest, root / "usr/bin/zest-bode", root / "usr/share/zest/bode.gp",
           root / "usr/share/man/man1/zest.1.gz", root / "usr/share/man/man1/zest-bode.1.gz",
-          doc / "README.md", doc / "rlc-bp.svg", doc / "copyright", doc / "changelog.gz",
+          doc / "README.md", doc / "rlc-bp.svg", doc / "low-pass.svg", doc / "copyright", doc / "changelog.gz",
           root / "usr/share/zest/examples/rlc-bp.scr", root / "usr/share/zest/examples/notch.scr"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
-    // The installed README's picture is the one beside it.
+    // The installed README's pictures are the ones beside it.
     const std::string readme = read_file(doc / "README.md");
     EXPECT_NE(readme.find("](rlc-bp.svg)"), std::string::npos);
+    EXPECT_NE(readme.find("](low-pass.svg)"), std::string::npos);
     EXPECT_EQ(readme.find("](doc/"), std::string::npos);
     // The changelog's last entry is this version.
     const std::string changelog = run_command("zcat " + shell_quoted((doc / "changelog.gz").string())).output;
