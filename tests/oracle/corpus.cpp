@@ -87,11 +87,13 @@ std::string as_utf8(const std::string& bytes) {
 
 // Cards of a deck that ask ngspice for an analysis or an output: the import
 // takes the sweep and the output from them and runs no analysis of its own.
-bool analysis_or_output(const std::string& word) {
-    static const std::vector<std::string> cards = {".ac",   ".tran",    ".op",    ".dc",   ".noise",
-                                                   ".tf",   ".sens",    ".disto", ".pz",   ".four",
-                                                   ".meas", ".measure", ".print", ".plot", ".probe",
-                                                   ".save", ".sp",      ".pss",   ".width"};
+// Also LTspice's .backanno, which only its schematic editor reads (ngspice 39
+// stops at it), as an engineer would delete it before running ngspice.
+bool left_out(const std::string& word) {
+    static const std::vector<std::string> cards = {
+        ".backanno", ".ac",    ".tran", ".op",   ".dc",   ".noise",   ".tf",
+        ".sens",     ".disto", ".pz",   ".four", ".meas", ".measure", ".print",
+        ".plot",     ".probe", ".save", ".sp",   ".pss",  ".width"};
     return std::find(cards.begin(), cards.end(), word) != cards.end();
 }
 
@@ -239,7 +241,7 @@ std::string ngspice_deck(const std::string& deck_text, const std::vector<Row>& r
             if (!dropping) deck += line + '\n';
             continue;
         }
-        dropping = analysis_or_output(word);
+        dropping = left_out(word);
         if (!dropping) deck += line + '\n';
     }
     deck += ".control\nset wr_singlescale\nset appendwrite\noption numdgt=16\n";
