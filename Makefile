@@ -62,12 +62,13 @@ sanitize: deps
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The session fuzzer (clang, libFuzzer) for FUZZ_SECONDS.
+# The session fuzzer and the import fuzzer (clang, libFuzzer), FUZZ_SECONDS each.
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DZEST_FUZZ=ON -DZEST_TESTS=OFF \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zest_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zest_fuzz zest_import_fuzz
 	bash fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	bash fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) import
 
 # Each benchmark once, in a Release build.
 bench:

@@ -8,8 +8,9 @@
 //
 //   zest_sweep_driver POINTS CIRCUIT [scalar|sse2|avx2]
 //
-// CIRCUIT is a command file (bench/circuits/*.cmd); the gain is taken from
-// node 1 to the circuit's highest node. Without the third argument the
+// CIRCUIT is a command file (bench/circuits/*.cmd), or ladder:N or dense:N,
+// the circuits of N nodes of the benchmarks; the gain is taken from node 1 to
+// the circuit's highest node. Without the third argument the
 // widest instruction set the processor runs is used, as the sweep uses it.
 #include <charconv>
 #include <chrono>
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TestCircuit l;
-    if (!load_circuit(argv[2], l)) {
+    if (!circuit_named(argv[2], l)) {
         std::fprintf(stderr, "zest_sweep_driver: cannot load %s\n", argv[2]);
         return 2;
     }
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     const int lanes = lanes_of(set);
 
     const auto start = std::chrono::steady_clock::now();
+    const SweepPlan plan = plan_sweep(l.circuit, nodes_of(l.settings));
     Real f = fmin;
     Real last_f = f;
     GainPhase last{0, 0};
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
             last_f = f;
             f = f + fdel; // stepped by accumulation, as the sweep steps
         }
-        sweep_points(set, l.circuit, nodes_of(l.settings), batch);
+        sweep_points(set, l.circuit, plan, batch);
         for (int k = 0; k < batch.count; ++k) {
             const Cofactors& c = batch.cofactors[static_cast<std::size_t>(k)];
             last = gain_phase_of(c.nr, c.ni, c.dr, c.di);

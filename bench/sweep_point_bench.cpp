@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -53,13 +54,14 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
     const int lanes = lanes_of(set);
     batch.count = lanes;
     std::size_t next = 0;
+    const SweepPlan plan = plan_sweep(c.circuit, nodes_of(c.settings));
     const long before = allocation_count();
     for (auto _ : state) {
         for (int l = 0; l < lanes; ++l) {
             batch.omega[static_cast<std::size_t>(l)] = omega[next];
             next = (next + 1) % frequencies;
         }
-        sweep_points(set, c.circuit, nodes_of(c.settings), batch);
+        sweep_points(set, c.circuit, plan, batch);
         benchmark::DoNotOptimize(batch);
         benchmark::ClobberMemory();
     }
@@ -67,12 +69,6 @@ void run_points(benchmark::State& state, TestCircuit& c, InstructionSet set) {
     state.SetItemsProcessed(state.iterations() * lanes);
     state.counters["per_point"] = benchmark::Counter(
         lanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// An RC ladder of `nodes` nodes (2 to 20), 1 kohm in series and 1 nF to the
-// common node: the gain is taken from node 1 to the last node.
-TestCircuit ladder(int nodes) {
-    return RcLadder{nodes - 1, 1000, 1e-9}.stamped();
 }
 
 // The circuits by name: ladderN for N nodes, or a command file of
@@ -99,6 +95,23 @@ void register_points() {
                     state.SkipWithError("cannot load the circuit");
                     return;
                 }
+                run_points(state, c, set);
+            });
+        }
+    }
+}
+
+// The cost of a point against the number of nodes, 2 to 20, for the ladder
+// and the dense circuit, with the instruction set the sweep uses.
+void register_node_counts() {
+    const InstructionSet set = best_instruction_set();
+    for (const char* family : {"ladder", "dense"}) {
+        for (int nodes = 2; nodes <= max_node; ++nodes) {
+            const std::string title = std::string("BM_nodes/") + family + "/" +
+                                      std::to_string(nodes) + "/" + std::string(name_of(set));
+            const bool is_ladder = family == std::string_view("ladder");
+            benchmark::RegisterBenchmark(title.c_str(), [is_ladder, nodes, set](benchmark::State& state) {
+                TestCircuit c = is_ladder ? ladder(nodes) : dense(nodes);
                 run_points(state, c, set);
             });
         }
@@ -188,6 +201,7 @@ BENCHMARK(BM_sweep_with_table_and_printfile)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     zest::bench::register_points();
+    zest::bench::register_node_counts();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

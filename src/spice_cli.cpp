@@ -13,6 +13,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu.h"
 #include "spice/command_file.h"
+#include "spice/import.h"
 
 namespace zest {
 
@@ -207,7 +208,7 @@ ExportResult export_deck(const std::string& path) {
 namespace {
 
 constexpr std::string_view usage_text = "usage: zest-spice export FILE.scr [DECK.cir]\n"
-                                        "       zest-spice import DECK.cir [FILE.scr]\n";
+                                        "       zest-spice import DECK.cir [FILE.scr] [--out NODE]\n";
 
 bool names_same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -224,10 +225,12 @@ struct Output {
     bool derived = false;
 };
 
-// The refusal of a derived name that exists, with the command that names it.
-int refuse_existing(const Output& output, const std::vector<std::string>& args, std::ostream& err) {
-    err << "zest-spice: " << output.name << " exists and is not replaced unless it is named: "
-        << "zest-spice " << args[0] << ' ' << args[1] << ' ' << output.name << '\n';
+// The refusal of a derived name that exists, with the command that names
+// it: `command` is the command line as given, up to where the output's name
+// goes ("zest-spice import deck.cir").
+int refuse_existing(const Output& output, const std::string& command, std::ostream& err) {
+    err << "zest-spice: " << output.name << " exists and is not replaced unless it is named: " << command
+        << ' ' << output.name << '\n';
     return 1;
 }
 
@@ -236,13 +239,13 @@ bool exists(const std::string& name) {
     return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
 }
 
-int write_output(const Output& output, const std::string& text,
-                 const std::vector<std::string>& args, std::ostream& err) {
+int write_output(const Output& output, const std::string& text, const std::string& command,
+                 std::ostream& err) {
     std::string error;
     bool existed = false;
     if (!replace_file(output.name, text, error,
                       output.derived ? Existing::kept : Existing::replaced, &existed)) {
-        if (existed) return refuse_existing(output, args, err);
+        if (existed) return refuse_existing(output, command, err);
         err << output.name << ": cannot be written: " << error << '\n';
         return 1;
     }
@@ -258,14 +261,29 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const bool exporting = !args.empty() && args[0] == "export";
     const bool importing = !args.empty() && args[0] == "import";
-    if ((!exporting && !importing) || args.size() < 2 || args.size() > 3) {
+    // The files named, and an import's --out NODE (anywhere after the command).
+    std::vector<std::string> files;
+    spice::TranslateOptions options;
+    bool usage_error = !exporting && !importing;
+    for (std::size_t i = 1; i < args.size() && !usage_error; ++i) {
+        if (importing && args[i] == "--out" && i + 1 < args.size() && !options.out_node)
+            options.out_node = args[++i];
+        else if (importing && args[i].starts_with("--out=") && !options.out_node)
+            options.out_node = args[i].substr(6);
+        else if (args[i].starts_with("--"))
+            usage_error = true; // an option not known, or --out without its node
+        else
+            files.push_back(args[i]);
+    }
+    if (usage_error || files.empty() || files.size() > 2 ||
+        (options.out_node && options.out_node->empty())) {
         err << usage_text;
         return 2;
     }
-    const std::string& input = args[1];
+    const std::string& input = files[0];
     const Output output =
-        args.size() == 3
-            ? Output{args[2], false}
+        files.size() == 2
+            ? Output{files[1], false}
             : Output{std::filesystem::path(input).replace_extension(exporting ? ".cir" : ".scr").string(),
                      true};
     if (names_same_file(input, output.name)) {
@@ -273,8 +291,11 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
             << usage_text;
         return 2;
     }
+    // The command that names the output, for the refusal of a derived name.
+    const std::string command = "zest-spice " + args[0] + ' ' + input +
+                                (options.out_node ? " --out " + *options.out_node : std::string());
     // Told before any work; the write itself never replaces it either.
-    if (output.derived && exists(output.name)) return refuse_existing(output, args, err);
+    if (output.derived && exists(output.name)) return refuse_existing(output, command, err);
 
     if (exporting) {
         const ExportResult r = export_deck(input);
@@ -283,27 +304,26 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
             err << spice::refusal_text(input, *r.refusal) << '\n';
             return 1;
         }
-        if (write_output(output, r.deck, args, err) != 0) return 1;
+        if (write_output(output, r.deck, command, err) != 0) return 1;
         out << output.name << ": the circuit of " << input << " as an ngspice deck\n";
         return 0;
     }
 
-    std::string error;
-    const auto text = read_whole_file(input, error);
-    if (!text) {
-        err << input << ": " << error << '\n';
+    spice::ImportResult r = spice::import_deck_file(input, spice::load_deck_file, options);
+    if (!r.deck) {
+        // The problems, then what was assumed (such as the title line that
+        // looks like an element), which may explain one of them.
+        for (const auto& p : r.problems) err << spice::problem_text(p) << '\n';
+        for (const auto& n : r.notes) err << spice::note_text(n) << '\n';
         return 1;
     }
-    const spice::DeckReading reading = spice::read_deck(*text);
-    if (!reading.deck) {
-        err << spice::refusal_text(input, reading.refusal) << '\n';
-        return 1;
-    }
-    if (write_output(output, spice::command_file_text(*reading.deck, file_name(input)), args, err) !=
-        0)
-        return 1;
-    out << output.name << ": " << reading.deck->entries.size() << " entries on "
-        << reading.deck->nodes.size() << " nodes from " << input << ", for G\n";
+    spice::ImportedDeck& d = *r.deck;
+    d.notes = {d.in_choice, d.out_choice};
+    for (const auto& n : r.notes) d.notes.push_back(spice::note_text(n));
+    for (const auto& line : d.notes) err << line << '\n';
+    if (write_output(output, spice::command_file_text(d, file_name(input)), command, err) != 0) return 1;
+    out << output.name << ": " << d.entries.size() << " entries on " << d.nodes.size() << " nodes from "
+        << input << ", for G\n";
     if (file_name(output.name).size() > name_capacity)
         err << "zest-spice: note: G takes names of at most 12 characters; rename "
             << file_name(output.name) << " to load it\n";

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "analysis/negligible.h"
@@ -75,16 +76,16 @@ void build_minor(const NodeAdmittance& y, int highnode, MinorMatrix& re, MinorMa
 
 void pivot_rows(MinorMatrix& re, MinorMatrix& im, int n, int k) {
     one_lane::EliminationWork w;
-    one_lane::find_leads(re, im, n, w.lead);
+    one_lane::find_leads(re, im, n, w);
     one_lane::RowSet rows = 0;
     for (int i = k + 1; i <= n; ++i)
         if (w.lead[i] <= k) rows |= one_lane::RowSet{1} << i;
-    one_lane::pivot_column(re, im, n, k, w.size, rows);
+    one_lane::pivot_column(re, im, k, w, rows);
 }
 
 int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
     one_lane::EliminationWork w;
-    one_lane::find_leads(re, im, n, w.lead);
+    one_lane::find_leads(re, im, n, w);
     int singular = 0;
     one_lane::eliminate_minor(re, im, n, w, singular);
     return singular;
@@ -92,7 +93,7 @@ int eliminate(MinorMatrix& re, MinorMatrix& im, int n) {
 
 int determinant(MinorMatrix& re, MinorMatrix& im, int n, Real& det_re, Real& det_im) {
     one_lane::EliminationWork w;
-    one_lane::find_leads(re, im, n, w.lead);
+    one_lane::find_leads(re, im, n, w);
     int singular = 0;
     one_lane::minor_determinant(re, im, n, w, det_re, det_im, singular);
     return singular;

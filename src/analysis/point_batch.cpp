@@ -116,7 +116,54 @@ InstructionSet best_instruction_set() {
     return InstructionSet::scalar;
 }
 
-void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, PointBatch& b) {
+SweepPlan plan_sweep(const Circuit& c, const PointNodes& s) {
+    SweepPlan plan;
+    plan.nodes = s;
+    plan.lines = lines_present(c);
+    const int highnode = s.highnode;
+    // The entries that can be nonzero: those with a conductance, capacitance
+    // or inductance, and those a line stamps (or, without lines, where
+    // c.tmat is not +0.0).
+    const auto bits = [](Real x) { return std::bit_cast<std::uint64_t>(x); };
+    std::array<std::array<bool, node_slots>, node_slots> stamped{};
+    if (plan.lines) {
+        const auto port = [&stamped](NodeNumber a, NodeNumber b, NodeNumber p, NodeNumber q) {
+            for (const NodeNumber row : {a, b})
+                for (const NodeNumber col : {p, q}) stamped[row][col] = true;
+        };
+        for (int k = 1; k <= line_capacity && c.linetab[k].type != line_empty; ++k) {
+            const LineRecord& r = c.linetab[k];
+            if (r.type == line_trans) {
+                port(r.sig_in, r.shld_in, r.sig_in, r.shld_in);
+                port(r.sig_out, r.shld_out, r.sig_out, r.shld_out);
+                port(r.sig_out, r.shld_out, r.sig_in, r.shld_in);
+                port(r.sig_in, r.shld_in, r.sig_out, r.shld_out);
+            } else if (r.type == line_open || r.type == line_short) {
+                port(r.sig_in, r.shld_in, r.sig_in, r.shld_in);
+            }
+        }
+    }
+    const auto can_be_nonzero = [&](int r, int col) {
+        return (bits(c.gmat[r][col]) | bits(c.cmat[r][col]) | bits(c.lmat[r][col]) |
+                (plan.lines ? 0 : bits(c.tmat[r][col]))) != 0 ||
+               stamped[r][col];
+    };
+    for (int r = 1; r <= highnode; ++r) {
+        int lead = 1;
+        while (lead <= highnode && !can_be_nonzero(r, lead)) ++lead;
+        int tail = highnode;
+        while (tail >= lead && !can_be_nonzero(r, tail)) --tail;
+        plan.node_lead[r] = lead;
+        plan.node_tail[r] = tail < lead ? 0 : tail;
+        for (int col = 1; col <= highnode; ++col) {
+            plan.inductive[r] = plan.inductive[r] || bits(c.lmat[r][col]) != 0;
+            plan.own_tmat[r] = plan.own_tmat[r] || (!plan.lines && bits(c.tmat[r][col]) != 0);
+        }
+    }
+    return plan;
+}
+
+void sweep_points(InstructionSet set, Circuit& c, const SweepPlan& plan, PointBatch& b) {
     // The work of the points computed alone; the lanes have their own.
     SweepWork w;
     const int lanes = lanes_of(set);
@@ -128,17 +175,21 @@ void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, PointBatc
         Cofactors* out = b.cofactors.data() + first;
         // A single point is computed as sweep_point computes it alone.
         if (count == 1 || set == InstructionSet::scalar) {
-            for (int i = 0; i < count; ++i) out[i] = sweep_point(c, s, w, omega[i]);
+            for (int i = 0; i < count; ++i) out[i] = sweep_point(c, plan.nodes, w, omega[i]);
             continue;
         }
 #if ZEST_X86_LANES
         if (set == InstructionSet::avx2) {
-            avx2::sweep_lanes(c, s, omega, count, out);
+            avx2::sweep_lanes(c, plan, omega, count, out);
         } else {
-            sse2::sweep_lanes(c, s, omega, count, out);
+            sse2::sweep_lanes(c, plan, omega, count, out);
         }
 #endif
     }
+}
+
+void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, PointBatch& b) {
+    sweep_points(set, c, plan_sweep(c, s), b);
 }
 
 } // namespace zest

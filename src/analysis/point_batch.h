@@ -48,11 +48,39 @@ struct PointBatch {
     std::array<Cofactors, max_lanes> cofactors{};
 };
 
+// What the circuit of a sweep fixes before its first point, found once for
+// all its batches: the nodes, whether lines exist, and for each node row the
+// first and the last node column whose admittance can be other than +0.0 at
+// a finite frequency (highnode + 1 and 0 for none). An entry whose
+// conductance, capacitance and inductance are +0.0 (all bits zero), and whose
+// line susceptance is +0.0 too (no line stamps it; without lines, c.tmat's
+// entry is +0.0), is +0.0 at every finite frequency, since omega times +0.0
+// is +0.0. The minors of a batch are built from the leads to the tails, and
+// their elimination stops at the tails. Also for each node row whether it
+// holds an inductance, and whether (without lines) its c.tmat holds anything
+// but +0.0: where not, the minors do not read them.
+struct SweepPlan {
+    PointNodes nodes;
+    bool lines = false;
+    std::array<int, node_slots + 1> node_lead{};
+    std::array<int, node_slots + 1> node_tail{};
+    std::array<bool, node_slots + 1> inductive{};
+    std::array<bool, node_slots + 1> own_tmat{};
+};
+
+// The plan of a sweep of c between the nodes of s. It holds for every batch
+// as long as c's matrices and line table do not change.
+SweepPlan plan_sweep(const Circuit& c, const PointNodes& s);
+
 // Computes the cofactors of the first b.count points (1 to max_lanes) of b,
-// each as sweep_point(c, s, work, omega) would, with the given instruction set
-// (one the processor can run). Lanes beyond count are filled with the last
-// point and their results dropped. When lines exist c.tmat is left holding the
-// susceptances of the last point, as sweep_point leaves it. Allocates nothing.
+// each as sweep_point(c, plan.nodes, work, omega) would, with the given
+// instruction set (one the processor can run). Lanes beyond count are filled
+// with the last point and their results dropped. When lines exist c.tmat is
+// left holding the susceptances of the last point, as sweep_point leaves it.
+// plan is plan_sweep(c, nodes) for c as it is. Allocates nothing.
+void sweep_points(InstructionSet set, Circuit& c, const SweepPlan& plan, PointBatch& b);
+
+// The same for a batch alone: planned here, for these points only.
 void sweep_points(InstructionSet set, Circuit& c, const PointNodes& s, PointBatch& b);
 
 } // namespace zest

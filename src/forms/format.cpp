@@ -15,50 +15,55 @@ namespace zest {
 
 namespace {
 
-// The 12 significant digits of a magnitude: digit[0] is d1,
-// each a value 0..9, and |x| = d1.d2...d12 x 10^exp. Zero is twelve zeros and
-// exp 0. Positions outside 0..11 read as 0.
-struct Digits {
-    std::array<int, 12> digit{};
-    int exp = 0;
+// 10^0 .. 10^12, exact in 64 bits.
+constexpr std::array<std::uint64_t, 13> powers_of_ten = {
+    1ULL,           10ULL,           100ULL,           1000ULL,         10000ULL,
+    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,    1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL};
 
-    int at(int pos) const {
-        return pos >= 0 && pos < 12 ? digit[static_cast<std::size_t>(pos)] : 0;
-    }
+// The 12 significant digits of a magnitude as one integer: |x| is
+// digits x 10^(exp - 11), digits in [10^11, 10^12). Zero is digits 0 and
+// exp 0.
+struct Twelve {
+    std::uint64_t digits = 0;
+    int exp = 0;
 };
 
 // The largest number of significant digits any form writes.
 constexpr int max_kept = 11;
 
+// The value of the decimal digits from..end (characters '0' to '9') and
+// `more` zeros after them.
+std::uint64_t decimal_value(const char* from, const char* end, int more) {
+    std::uint64_t v = 0;
+    for (; from != end; ++from) v = v * 10 + static_cast<std::uint64_t>(*from - '0');
+    return v * powers_of_ten[static_cast<std::size_t>(more)];
+}
+
+// The exponent of a scientific form, from its sign ('+' or '-') on.
+int exponent_at(const char* sign, const char* end) {
+    int e = 0;
+    std::from_chars(sign + 1, end, e);
+    return *sign == '-' ? -e : e;
+}
+
 // The 12 digits of |x| for a finite x, read from std::to_chars' scientific
 // form with 11 decimals ("d.ddddddddddde+XX"): locale-free, correctly rounded
 // from the binary value. Everything after this is done by hand on the digits.
-Digits exact_digits_of(Real x) {
-    Digits d;
-    if (x == 0) return d; // also -0.0
+Twelve exact_twelve_of(Real x) {
+    if (x == 0) return {}; // also -0.0
     // 1 digit + "." + 11 digits + "e" + sign + at most 3 exponent digits = 18.
     std::array<char, 32> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
                                    std::chars_format::scientific, max_kept);
-    if (res.ec != std::errc{}) return d; // cannot happen with this buffer
-    d.digit[0] = buf[0] - '0';
-    for (std::size_t i = 1; i < 12; ++i) d.digit[i] = buf[i + 1] - '0';
+    if (res.ec != std::errc{}) return {}; // cannot happen with this buffer
     // buf[13] is 'e', buf[14] the exponent's sign, then two or three digits.
-    int e = 0;
-    std::from_chars(buf.data() + 15, res.ptr, e);
-    d.exp = buf[14] == '-' ? -e : e;
-    return d;
+    return {decimal_value(buf.data(), buf.data() + 1, 0) * powers_of_ten[11] +
+                decimal_value(buf.data() + 2, buf.data() + 13, 0),
+            exponent_at(buf.data() + 14, res.ptr)};
 }
 
-// The same 12 digits, found faster from the shortest form that reads back as
-// x (std::to_chars without a precision, several times quicker). For a normal
-// double its rounding interval is less than 2^-53 of x wide, far inside the
-// spacing of 12-digit decimals, so a shortest form of 12 digits or fewer is
-// the correctly rounded 12 digits itself; a longer one rounds to them, except
-// when it is exactly half way between two 12-digit decimals (13 digits ending
-// in 5): only then, and for subnormal values, whose interval is wider, is the
-// exact form asked for.
-// The same 12 digits for most values, faster still: |x| scaled into
+// The same 12 digits for most values, faster: |x| scaled into
 // [1e11, 1e12) by an exact power of ten in long double arithmetic (64-bit
 // significand), one rounding of at most 2^-64 of the result, less than
 // 6e-8; the integer nearest is then the 12 digits unless the fraction lies
@@ -66,7 +71,7 @@ Digits exact_digits_of(Real x) {
 // the exact one rounds. False then, and where the power of ten would not be
 // exact (|x| outside about 1e-16 .. 1e38) or long double has no 64-bit
 // significand.
-bool scaled_digits_of(Real a, Digits& d) {
+bool scaled_twelve_of(Real a, Twelve& t) {
     if constexpr (std::numeric_limits<long double>::digits < 64) {
         return false;
     } else {
@@ -91,83 +96,106 @@ bool scaled_digits_of(Real a, Digits& d) {
         const long double whole = std::floor(y);
         const long double fraction = y - whole; // exact: y < 2^40
         if (std::fabs(fraction - 0.5L) <= 1e-7L) return false;
-        auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-        if (n == 1000000000000ULL) { // rounded up to the next power of ten
-            n = 100000000000ULL;
-            ++e10;
+        t.digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+        t.exp = e10;
+        if (t.digits == powers_of_ten[12]) { // rounded up to the next power of ten
+            t.digits = powers_of_ten[11];
+            ++t.exp;
         }
-        for (std::size_t i = 12; i > 0; --i) {
-            d.digit[i - 1] = static_cast<int>(n % 10);
-            n /= 10;
-        }
-        d.exp = e10;
         return true;
     }
 }
 
-Digits digits_of(Real x) {
+// The 12 digits of |x| for a finite x.
+Twelve twelve_of(Real x) {
     const Real a = std::fabs(x);
-    if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_digits_of(x);
-    if (Digits d; scaled_digits_of(a, d)) return d;
+    if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_twelve_of(x);
+    if (Twelve t; scaled_twelve_of(a, t)) return t;
+    // The same 12 digits from the shortest form that reads back as x
+    // (std::to_chars without a precision, several times quicker than the
+    // exact form). For a normal double its rounding interval is less than
+    // 2^-53 of x wide, far inside the spacing of 12-digit decimals, so a
+    // shortest form of 12 digits or fewer is the correctly rounded 12 digits
+    // itself; a longer one rounds to them, except when it is exactly half way
+    // between two 12-digit decimals (13 digits ending in 5): only then is the
+    // exact form asked for (and for subnormal values above, whose interval is
+    // wider).
     // At most 17 digits, ".", "e", sign and 3 exponent digits: 23.
     std::array<char, 32> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a,
                                    std::chars_format::scientific);
-    if (res.ec != std::errc{}) return exact_digits_of(x); // cannot happen
-    // "d", or "d.ddd", then "e", the exponent's sign and its digits.
-    std::array<int, 17> m{};
+    if (res.ec != std::errc{}) return exact_twelve_of(x); // cannot happen
+    // "d", or "d.ddd", then "e", the exponent's sign and its digits: the
+    // digits without the point, at most 17.
+    std::array<char, 17> m{};
     int count = 0;
     const char* p = buf.data();
     for (; *p != 'e'; ++p)
-        if (*p != '.') m[static_cast<std::size_t>(count++)] = *p - '0';
-    if (count == 13 && m[12] == 5) return exact_digits_of(x);
-    Digits d;
-    int e = 0;
-    std::from_chars(p + 2, res.ptr, e);
-    d.exp = p[1] == '-' ? -e : e;
-    for (std::size_t i = 0; i < 12 && i < static_cast<std::size_t>(count); ++i) d.digit[i] = m[i];
+        if (*p != '.') m[static_cast<std::size_t>(count++)] = *p;
+    if (count == 13 && m[12] == '5') return exact_twelve_of(x);
+    const int kept = count < 12 ? count : 12;
+    Twelve t{decimal_value(m.data(), m.data() + kept, 12 - kept), exponent_at(p + 1, res.ptr)};
     // A longer form has no trailing zero, so a 13th digit of 5 with more
     // after it lies above the half way.
-    if (count > 12 && m[12] >= 5) {
-        bool carry = true;
-        for (std::size_t i = 12; carry && i > 0; --i) {
-            if (++d.digit[i - 1] == 10) {
-                d.digit[i - 1] = 0;
-            } else {
-                carry = false;
-            }
-        }
-        if (carry) { // 999999999999|5.. becomes 1 at the next power of ten
-            d.digit[0] = 1;
-            ++d.exp;
-        }
+    if (count > 12 && m[12] >= '5' && ++t.digits == powers_of_ten[12]) {
+        // 999999999999|5.. becomes 1 at the next power of ten
+        t.digits = powers_of_ten[11];
+        ++t.exp;
     }
-    return d;
+    return t;
 }
 
-// Round to k digits, 0 <= k <= 11, half away from zero on
-// the digit string: add 1 at digit k when digit k+1 is 5 or more, carry left;
-// a carry out of d1 (or rounding up with k = 0) gives "1" and exp + 1. Digits
-// after the k-th become 0.
-void round_to(Digits& d, int k) {
-    const auto uk = static_cast<std::size_t>(k);
-    bool carry = d.digit[uk] >= 5;
-    for (std::size_t i = uk; i < 12; ++i) d.digit[i] = 0;
-    for (std::size_t i = uk; carry && i > 0; --i) {
-        if (++d.digit[i - 1] == 10) {
-            d.digit[i - 1] = 0;
-        } else {
-            carry = false;
-        }
+// The first k digits of t (0 <= k <= 11) rounded half away from zero, as one
+// integer of `count` digits whose first stands at 10^exp: up by one when the
+// first digit dropped is 5 or more, that is when what is dropped is at least
+// half a unit of the last digit kept. A carry out of the k digits gives
+// 10^(k-1) at the next exponent; rounding up with k = 0 gives the one digit
+// 1 there. Zero is no digit (count 0) when k is 0.
+struct Kept {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int exp = 0;
+};
+Kept rounded(Twelve t, int k) {
+    const std::uint64_t unit = powers_of_ten[static_cast<std::size_t>(12 - k)];
+    Kept kept{t.digits / unit, k, t.exp};
+    if (t.digits - kept.digits * unit >= unit / 2 &&
+        ++kept.digits == powers_of_ten[static_cast<std::size_t>(k)]) {
+        kept.digits = k == 0 ? 1 : powers_of_ten[static_cast<std::size_t>(k - 1)];
+        kept.count = k == 0 ? 1 : k;
+        ++kept.exp;
     }
-    if (carry) { // out of d1: every kept digit was 9, now 0
-        d.digit[0] = 1;
-        ++d.exp;
-    }
+    return kept;
 }
 
-void set_zero(Digits& d) {
-    d.digit.fill(0);
+// The two decimal digits of v, 0 <= v <= 99.
+const char* pair_of(std::uint64_t v) {
+    static constexpr char pairs[] = "00010203040506070809"
+                                    "10111213141516171819"
+                                    "20212223242526272829"
+                                    "30313233343536373839"
+                                    "40414243444546474849"
+                                    "50515253545556575859"
+                                    "60616263646566676869"
+                                    "70717273747576777879"
+                                    "80818283848586878889"
+                                    "90919293949596979899";
+    return pairs + 2 * v;
+}
+
+// The last `count` decimal digits of v written before `end`, two at a time
+// from the last; returns what is left of v before them.
+std::uint64_t put_digits(char* end, std::uint64_t v, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, pair_of(v % 100), 2);
+        v /= 100;
+    }
+    if (count == 1) {
+        *--end = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    return v;
 }
 
 char digit_char(int v) {
@@ -230,32 +258,35 @@ char* put_fixed(char* out, Real x, int width, int decimals) {
     // A negative decimals count is taken as 0; above 11 it is capped at 11.
     const int dec = decimals < 0 ? 0 : (decimals > max_kept ? max_kept : decimals);
 
-    Digits d = digits_of(x);
-    // Round to the digits that the decimals keep: k = dec + exp + 1 of them,
-    // none when k < 0. exp lies in -324..308, so k cannot overflow.
-    const int k = dec + d.exp + 1;
-    if (k < 0) {
-        set_zero(d);
-    } else if (x != 0) {
-        round_to(d, k > max_kept ? max_kept : k);
-    }
-
+    // Round to the digits that the decimals keep: k = dec + exp + 1 of them
+    // (at most 11), none when k < 0. exp lies in -324..308, so k cannot
+    // overflow.
+    const Twelve t = twelve_of(x);
+    const int k = dec + t.exp + 1;
+    const Kept kept = k < 0 ? Kept{0, 0, t.exp} : rounded(t, k > max_kept ? max_kept : k);
+    std::array<char, max_kept> digit;
+    put_digits(digit.data() + kept.count, kept.digits, kept.count);
     // d1 sits at 10^exp, so digit position i holds 10^(exp - i): the integer
-    // digit of 10^p is at exp - p, the j-th decimal at exp + j.
-    const int len = (x < 0 ? 1 : 0) + (d.exp >= 0 ? d.exp + 1 : 1) + (dec > 0 ? dec + 1 : 0);
+    // digit of 10^p is at exp - p, the j-th decimal at exp + j. Positions
+    // outside the digits kept are 0.
+    const auto at = [&digit, &kept](int pos) {
+        return pos >= 0 && pos < kept.count ? digit[static_cast<std::size_t>(pos)] : '0';
+    };
+    const int exp = kept.exp;
+    const int len = (x < 0 ? 1 : 0) + (exp >= 0 ? exp + 1 : 1) + (dec > 0 ? dec + 1 : 0);
     if (width > len) {
         std::memset(out, ' ', static_cast<std::size_t>(width - len));
         out += width - len;
     }
     if (x < 0) *out++ = '-'; // also when it rounds to zero; -0.0 is not negative
-    if (d.exp >= 0) {
-        for (int p = d.exp; p >= 0; --p) *out++ = digit_char(d.at(d.exp - p));
+    if (exp >= 0) {
+        for (int p = exp; p >= 0; --p) *out++ = at(exp - p);
     } else {
         *out++ = '0';
     }
     if (dec > 0) {
         *out++ = '.';
-        for (int j = 1; j <= dec; ++j) *out++ = digit_char(d.at(d.exp + j));
+        for (int j = 1; j <= dec; ++j) *out++ = at(exp + j);
     }
     return out;
 }
@@ -279,26 +310,26 @@ char* put_sci(char* out, Real x, int width) {
         return put_padded(out, non_finite_text(x), n + 6);
     }
 
-    Digits d = digits_of(x);
-    if (x != 0) round_to(d, n);
+    const Kept kept = rounded(twelve_of(x), n);
+    const int exp = kept.exp;
 
     // Two exponent digits, three when |exp| >= 100 (never cut).
-    const int e = std::abs(d.exp);
+    const int e = std::abs(exp);
     const int len = n + 6 + (e >= 100 ? 1 : 0);
     if (width > len) {
         std::memset(out, ' ', static_cast<std::size_t>(width - len));
         out += width - len;
     }
     *out++ = x < 0 ? '-' : ' '; // -0.0 gets a blank
-    *out++ = digit_char(d.digit[0]);
-    *out++ = '.';
-    for (int i = 1; i < n; ++i) *out++ = digit_char(d.at(i));
+    // d1, ".", d2..dn: the digits after the point first, from the last.
+    out[0] = digit_char(static_cast<int>(put_digits(out + n + 1, kept.digits, n - 1)));
+    out[1] = '.';
+    out += n + 1;
     *out++ = 'E';
-    *out++ = d.exp < 0 ? '-' : '+';
+    *out++ = exp < 0 ? '-' : '+';
     if (e >= 100) *out++ = digit_char(e / 100);
-    *out++ = digit_char(e / 10 % 10);
-    *out++ = digit_char(e % 10);
-    return out;
+    std::memcpy(out, pair_of(static_cast<std::uint64_t>(e % 100)), 2);
+    return out + 2;
 }
 
 std::string format_sci(Real x, int width) {

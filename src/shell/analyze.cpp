@@ -87,7 +87,7 @@ bool sweep_rows(Zest& z) {
     // The points are computed a batch at a time, as many as the processor's
     // vectors take, and their rows written one by one below.
     const InstructionSet set = best_instruction_set();
-    const PointNodes nodes = nodes_of(s);
+    const SweepPlan plan = plan_sweep(z.circuit, nodes_of(s));
     PointBatch batch;
     int written = 0; // rows written of the current batch
     // Capped at the largest finite value: for an fmax near it the tolerance
@@ -96,7 +96,7 @@ bool sweep_rows(Zest& z) {
     for (int line = 1; f <= last; ++line) {
         if (written == batch.count) {
             plan_batch(s, f, line, last, lanes_of(set), batch);
-            sweep_points(set, z.circuit, nodes, batch);
+            sweep_points(set, z.circuit, plan, batch);
             written = 0;
         }
         write_point(z, batch.cofactors[static_cast<std::size_t>(written++)], line, f);

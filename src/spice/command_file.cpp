@@ -13,12 +13,12 @@ namespace zest::spice {
 namespace {
 
 // The settings a replay of the command file must reach: the deck's, with its
-// input node and, when it prints one, its output node.
+// input and output nodes.
 Settings target_settings(const ImportedDeck& d) {
     Settings s = d.settings;
     s.highnode = static_cast<NodeNumber>(d.highnode);
     s.innode = static_cast<NodeNumber>(d.innode);
-    s.outnode = static_cast<NodeNumber>(d.outnode != 0 ? d.outnode : d.highnode);
+    s.outnode = static_cast<NodeNumber>(d.outnode);
     return s;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "spice/netlist.h"
+#include "spice/translate.h"
 
 namespace zest::spice {
 

@@ -28,9 +28,6 @@ std::string line_of(std::initializer_list<std::string> fields) {
 constexpr Real end_tolerance = 1e-9;
 constexpr int max_points = 32767;
 
-// The start value of fdel, which only VIEW DEFAULTS or MODIFY replace.
-constexpr Real start_fdel = 2.1544;
-
 // The open stub's far end has no other element; ngspice wants a DC path
 // there. A resistance of 1e12 Z0 changes the stub's admittance by about
 // 1e-12 (tan + cot) relative: below what any comparison sees wherever the
@@ -142,7 +139,10 @@ AcLine ac_line(const Settings& s, const std::vector<Real>& frequencies) {
     const std::string first = deck_number(frequencies.front());
     const std::string last =
         s.fsca ? end_text(frequencies.back()) : deck_number(frequencies.back());
-    if (!s.fsca) {
+    // One point (a sweep from fmin to itself, or a step that does not
+    // advance): ngspice's dec sweep of one frequency has no points, its lin
+    // sweep of one point has that frequency.
+    if (!s.fsca || frequencies.size() == 1) {
         ac.line = ".ac lin " + std::to_string(frequencies.size()) + ' ' + first + ' ' + last;
         return ac;
     }

@@ -38,8 +38,9 @@ constexpr std::string_view entry_comment_start = "* ZEST entry ";
 std::vector<Real> sweep_frequencies(const Settings& s);
 
 // The .ac line that sweeps the same frequencies: lin with the same number of
-// points from the first to the last, or dec with the points per decade of
-// the step. `exact` is false when no whole number of points per decade gives
+// points from the first to the last (also for a sweep of one point, which
+// ngspice's dec does not sweep), or dec with the points per decade of the
+// step. `exact` is false when no whole number of points per decade gives
 // the step; the line then has the nearest count and `note` says so.
 struct AcLine {
     std::string line;

@@ -351,6 +351,7 @@ struct Reader {
     };
     std::vector<Open> chain;
     std::size_t bytes = 0;
+    std::size_t files = 0;
 
     void problem(const Place& place, std::string_view element, std::string reason) {
         problems.push_back({place, std::string(element), std::move(reason)});
@@ -381,6 +382,12 @@ void include(Reader& rd, const Line& asking, const std::string& folder, std::str
                    "files included inside one another more than " + std::to_string(max_include_depth) + " deep");
         return;
     }
+    if (rd.files >= max_files_read) {
+        rd.problem(asking.place, element,
+                   "the deck and its includes come to more than " + std::to_string(max_files_read) + " files read");
+        return;
+    }
+    ++rd.files;
     std::string error;
     const auto bytes = rd.load(path, error);
     if (!bytes) {

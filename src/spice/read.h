@@ -74,8 +74,11 @@ bool card_is(std::string_view text, std::string_view word);
 // Files included inside one another at most (a chain through links that the
 // names do not show as a cycle ends here), and the bytes read for a deck and
 // all its includes at most (files included again and again, each many
-// times, would otherwise grow without bound).
+// times, would otherwise grow without bound), and the files read for one deck
+// at most (small files included twice at every level of a chain through links
+// double the reading at each level, long before the bytes add up).
 constexpr std::size_t max_include_depth = 64;
+constexpr std::size_t max_files_read = 1000;
 constexpr std::size_t max_deck_bytes = std::size_t{64} << 20; // 64 MiB
 
 } // namespace zest::spice

@@ -242,6 +242,64 @@ TEST(PointBatch, every_lane_gives_the_bits_of_the_point_computed_alone) {
     EXPECT_TRUE(inf_seen);
 }
 
+// A row's lead and tail are its first and last entries that can be nonzero:
+// a conductance or a capacitance, or an entry a line stamps; a node with
+// nothing has none.
+TEST(SweepPlan, leads_and_tails_are_the_first_and_last_entries_that_can_be_nonzero) {
+    Settings s;
+    Circuit c;
+    clear_store(c, s);
+    stamp4(s, 1e-3, 1, 2, 1, 2, c.gmat);
+    stamp4(s, 1e-9, 3, 0, 3, 0, c.cmat);
+    LineRecord& line = c.linetab[1];
+    line = {line_trans, 2, 0, 5, 0, 1e6, 0.02};
+    raise_highnode(s, 2, 0);
+    raise_highnode(s, 5, 0);
+    c.nextline = 2;
+    const SweepPlan plan = plan_sweep(c, nodes_of(s));
+    ASSERT_EQ(plan.nodes.highnode, 5);
+    EXPECT_TRUE(plan.lines);
+    const std::array<std::pair<int, int>, 6> expected = {{{0, 0}, {1, 2}, {1, 5}, {3, 3}, {6, 0}, {2, 5}}};
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_EQ(plan.node_lead[static_cast<std::size_t>(r)], expected[static_cast<std::size_t>(r)].first) << "row " << r;
+        EXPECT_EQ(plan.node_tail[static_cast<std::size_t>(r)], expected[static_cast<std::size_t>(r)].second) << "row " << r;
+    }
+}
+
+// Fills the stack below the caller with the bits of a NaN, so that a batch
+// computed next finds NaN in any entry of its work area that it reads before
+// writing it (the zeros a minor's builder leaves out).
+[[gnu::noinline]] void poison_stack() {
+    volatile unsigned char filler[256 * 1024];
+    for (std::size_t i = 0; i < sizeof filler; ++i) filler[i] = 0xff;
+}
+
+TEST(PointBatch, no_lane_reads_an_entry_its_minor_left_out) {
+    constexpr int circuits = 1000;
+    Generator g(20270103);
+    for (int n = 0; n < circuits; ++n) {
+        const RandomCircuit r = g.circuit();
+        const PointBatch planned = g.batch(r.circuit);
+        Circuit alone = r.circuit;
+        SweepWork work{};
+        for (const InstructionSet set : runnable_sets()) {
+            Circuit batched = r.circuit;
+            PointBatch b = planned;
+            poison_stack();
+            sweep_points(set, batched, nodes_of(r.settings), b);
+            for (int l = 0; l < b.count; ++l) {
+                const Cofactors want = sweep_point(alone, nodes_of(r.settings), work,
+                                                   b.omega[static_cast<std::size_t>(l)]);
+                const Cofactors& got = b.cofactors[static_cast<std::size_t>(l)];
+                ASSERT_TRUE(same(got.nr, want.nr) && same(got.ni, want.ni) &&
+                            same(got.dr, want.dr) && same(got.di, want.di) &&
+                            got.singular == want.singular)
+                    << name_of(set) << ", circuit " << n << " (" << r.recipe << "), lane " << l;
+            }
+        }
+    }
+}
+
 // Computes a full batch of the given frequencies with every instruction set
 // and checks each lane against the point computed alone.
 void expect_every_lane_as_alone(Circuit& c, const Settings& s,

@@ -264,6 +264,13 @@ TEST(FormatSci, rounding_carries_raise_the_exponent) {
         {99999.9999995, 17, " 1.0000000000E+05"},
         {9.99e99, 8, " 1.0E+100"},  // the carry reaches a three-digit exponent
         {9.99e-100, 8, " 1.0E-99"}, // and leaves one
+        // Beyond the range of the scaled digits (below 1e-16, above 1e38):
+        // the carry of the 12 digits themselves, then of the rounding to n.
+        {9.9999999999995e-20, 17, " 1.0000000000E-19"},
+        {9.9999999999995e-20, 8, " 1.0E-19"},
+        {-9.9999999999995e+40, 14, "-1.0000000E+41"},
+        {4.99999999999996e-18, 14, " 5.0000000E-18"},
+        {9.99999999994e-20, 17, " 9.9999999999E-20"},
     });
 }
 
@@ -381,6 +388,30 @@ TEST(FormatSci, digits_are_those_of_the_correctly_rounded_12_digit_form) {
     }
     for (const Real x : values)
         for (const int width : {8, 10, 14, 17})
+            ASSERT_EQ(format_sci(x, width), reference_sci(x, width)) << show(x) << " width " << width;
+}
+
+// Every count of digits the forms write, 2 to 11 (widths 0 to 20), on
+// values whose digits carry or stop just short of it at every position.
+TEST(FormatSci, every_width_rounds_from_the_same_12_digits) {
+    std::mt19937_64 rng(20270101);
+    std::vector<Real> values = {0.0, -0.0, 1e-17, 1e39, std::numeric_limits<Real>::max()};
+    for (int i = 0; i < 20000; ++i) {
+        // d1, then a run of nines from a random position, ended by 4 or 5.
+        const int run_from = 1 + static_cast<int>(rng() % 12);
+        std::string text = std::to_string(1 + rng() % 9);
+        for (int k = 1; k < 13; ++k)
+            text += k < run_from ? static_cast<char>('0' + rng() % 10) : '9';
+        text += i % 2 == 0 ? '5' : '4';
+        const int exponent = i % 3 == 0 ? static_cast<int>(rng() % 600) - 300
+                                        : static_cast<int>(rng() % 40) - 20;
+        text += "e" + std::to_string(exponent);
+        Real x = 0;
+        std::from_chars(text.data(), text.data() + text.size(), x);
+        values.push_back(i % 5 == 0 ? -x : x);
+    }
+    for (const Real x : values)
+        for (int width = 0; width <= 20; ++width)
             ASSERT_EQ(format_sci(x, width), reference_sci(x, width)) << show(x) << " width " << width;
 }
 
@@ -589,6 +620,76 @@ TEST(FormatFixed, infinity_and_nan_fill_the_width) {
         {-inf, 0, 3, "-Inf"},
         {inf, 2, 0, "Inf"},
     });
+}
+
+// The fixed form as its rule states it, from the correctly rounded 12 digits
+// of the binary value, rounded half away from zero at the last decimal kept
+// (at most 11 significant digits): the reference for the form's own way to
+// the same text.
+std::string reference_fixed(Real x, int width, int decimals) {
+    const int dec = std::clamp(decimals, 0, 11);
+    std::vector<int> d(12, 0);
+    int e = 0;
+    if (x != 0) {
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 11);
+        d[0] = buf[0] - '0';
+        for (int i = 2; i < 13; ++i) d[static_cast<std::size_t>(i - 1)] = buf[i] - '0';
+        std::from_chars(buf + 15, res.ptr, e);
+        if (buf[14] == '-') e = -e;
+    }
+    const int k = dec + e + 1;
+    if (k < 0) {
+        std::fill(d.begin(), d.end(), 0);
+    } else if (x != 0) {
+        const auto kept = static_cast<std::size_t>(std::min(k, 11));
+        bool carry = d[kept] >= 5;
+        std::fill(d.begin() + static_cast<long>(kept), d.end(), 0);
+        for (std::size_t i = kept; carry && i > 0; --i) {
+            carry = ++d[i - 1] == 10;
+            if (carry) d[i - 1] = 0;
+        }
+        if (carry) {
+            d[0] = 1;
+            ++e;
+        }
+    }
+    const auto at = [&d](int pos) {
+        return static_cast<char>('0' + (pos >= 0 && pos < 12 ? d[static_cast<std::size_t>(pos)] : 0));
+    };
+    std::string out = x < 0 ? "-" : "";
+    if (e >= 0) {
+        for (int p = 0; p <= e; ++p) out += at(p);
+    } else {
+        out += '0';
+    }
+    if (dec > 0) {
+        out += '.';
+        for (int j = 1; j <= dec; ++j) out += at(e + j);
+    }
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(out.size()))), ' ') + out;
+}
+
+TEST(FormatFixed, digits_are_those_of_the_correctly_rounded_12_digit_form) {
+    std::mt19937_64 rng(20270102);
+    std::vector<Real> values = {0.0, -0.0, 0.0005, -0.0005, 0.00049999999999, 999.9995, 1e15, 1e-320};
+    // Decimals of 1 to 14 digits, often ending in 5 or a run of nines, of
+    // the sizes the fixed forms write and beyond.
+    for (int i = 0; i < 50000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 14);
+        std::string text = std::to_string(1 + rng() % 9);
+        for (int k = 1; k < digits; ++k)
+            text += i % 3 == 0 ? '9' : static_cast<char>('0' + rng() % 10);
+        if (i % 2 == 0) text.back() = '5';
+        text += "e" + std::to_string(static_cast<int>(rng() % 30) - 15);
+        Real x = 0;
+        std::from_chars(text.data(), text.data() + text.size(), x);
+        values.push_back(i % 4 == 0 ? -x : x);
+    }
+    for (const Real x : values)
+        for (int decimals = -1; decimals <= 12; ++decimals)
+            ASSERT_EQ(format_fixed(x, 8, decimals), reference_fixed(x, 8, decimals))
+                << show(x) << " decimals " << decimals;
 }
 
 // -------------------------------------------------------------- unit_scale

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "examples/replay.h"
 #include "oracle/oracle.h"
 #include "spice/command_file.h"
+#include "spice/import.h"
 #include "spice/netlist.h"
 #include "spice_cli.h"
 
@@ -66,8 +68,10 @@ TEST(SpiceOracle, textbook_decks_imported_give_the_rows_of_ngspice_on_the_deck) 
         const std::string name = path.stem().string();
         SCOPED_TRACE(name);
         const std::string text = testing::read_text(path);
-        const auto reading = spice::read_deck(text);
-        ASSERT_TRUE(reading.deck) << spice::refusal_text(path.filename().string(), reading.refusal);
+        const auto reading = spice::import_deck_text(text, path.filename().string(), {});
+        std::string problems;
+        for (const auto& p : reading.problems) problems += spice::problem_text(p) + "\n";
+        ASSERT_TRUE(reading.deck) << problems;
         const spice::ImportedDeck& d = *reading.deck;
         const std::string commands = spice::command_file_text(d, path.filename().string());
         const auto r = testing::run_session("G\ndeck.scr\nP\n", {{"deck.scr", commands}});
@@ -77,14 +81,40 @@ TEST(SpiceOracle, textbook_decks_imported_give_the_rows_of_ngspice_on_the_deck) 
                                           << r.screen;
         const Settings& s = r.state->settings;
         const auto ours = zest_points(*r.state, sweep_frequencies(s));
-        const auto spice =
-            ngspice_deck_points(text, d.nodes[static_cast<std::size_t>(s.innode - 1)],
-                                d.nodes[static_cast<std::size_t>(s.outnode - 1)]);
+        // A node of names joined ("a = b") by its first name.
+        const auto name_of = [&d](int node) {
+            const std::string& names = d.nodes[static_cast<std::size_t>(node - 1)];
+            return names.substr(0, names.find(" = "));
+        };
+        const auto spice = ngspice_deck_points(text, name_of(s.innode), name_of(s.outnode));
         ASSERT_EQ(spice.size(), ours.size()) << commands;
         const auto a = compare_points(name + " imported", ours, spice, &r.state->circuit);
         EXPECT_GT(a.compared, 10);
         EXPECT_LE(a.worst_floor_phase, phase_tolerance);
     }
+}
+
+} // namespace
+} // namespace zest::oracle
+
+namespace zest::oracle {
+namespace {
+
+// A sweep that cannot advance is one point in zest and in the exported deck.
+TEST(SpiceOracle, a_sweep_of_one_point_exported_is_one_point_in_ngspice) {
+    const testing::TempFolder folder;
+    const auto path = folder.path() / "one.scr";
+    const std::string commands = "R\n1 2 1000\nC\n2 0 1e-7\nM\nfstp\n1e300\nfmin\n1590\nnone\nN\n";
+    std::ofstream(path) << commands;
+    const ExportResult exported = export_deck(path.string());
+    ASSERT_FALSE(exported.refusal) << exported.refusal->reason;
+    const auto r = testing::run_session("G\none.scr\nP\n", {{"one.scr", commands}});
+    ASSERT_EQ(r.status, 0);
+    const auto ours = zest_points(*r.state, sweep_frequencies(r.state->settings));
+    const auto spice = ngspice_deck_points(exported.deck, "1", "2");
+    ASSERT_EQ(ours.size(), 1u);
+    ASSERT_EQ(spice.size(), 1u) << exported.deck;
+    compare_points("one point", ours, spice, &r.state->circuit);
 }
 
 } // namespace

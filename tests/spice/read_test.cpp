@@ -363,7 +363,7 @@ TEST(ReadIncludes, the_same_file_may_be_included_twice_and_the_top_deck_may_be_m
     EXPECT_TRUE(gone.deck.lines.empty());
 }
 
-TEST(ReadIncludes, includes_end_at_the_depth_limit_and_the_byte_limit) {
+TEST(ReadIncludes, includes_end_at_the_depth_limit_the_byte_limit_and_the_file_limit) {
     // A chain of distinct files deeper than the limit (as links can make
     // of one file): the reader stops there with a problem, not a crash.
     Files deep;
@@ -391,6 +391,20 @@ TEST(ReadIncludes, includes_end_at_the_depth_limit_and_the_byte_limit) {
     ASSERT_FALSE(w.problems.empty());
     EXPECT_EQ(w.problems[0].reason, "the deck and its includes come to more than 64 MiB");
     EXPECT_LE(wide.asked.size(), 200U);
+
+    // The same with small files (a folder that links to itself, a file that
+    // includes l/inc twice): the files read are bounded before the bytes are.
+    Files small;
+    small.files["top.cir"] = "t\n.include s1.inc\n";
+    for (int i = 1; i < 40; ++i) {
+        const std::string next = "s" + std::to_string(i + 1) + ".inc";
+        small.files["s" + std::to_string(i) + ".inc"] = ".include " + next + "\n.include " + next + "\n";
+    }
+    small.files["s40.inc"] = "R1 1 0 1\n";
+    const Read sm = read_from(small, "top.cir");
+    ASSERT_FALSE(sm.problems.empty());
+    EXPECT_EQ(sm.problems[0].reason, "the deck and its includes come to more than 1000 files read");
+    EXPECT_LE(small.asked.size(), max_files_read + 1);
 }
 
 TEST(ReadIncludes, a_library_section_is_taken_alone_and_may_pull_in_another) {

@@ -18,7 +18,8 @@ TEST(SpiceBinary, exit_status_and_messages_of_the_real_program) {
     const std::string in =
         "cd " + shell_quoted(work.path().string()) + " && " + shell_quoted(ZEST_SPICE_BINARY) + " ";
     std::ofstream(work.path() / "rc.scr") << "R\n1 2 1000\nC\n2 0 1e-7\nM\nfstp\n3\nnone\nN\n";
-    std::ofstream(work.path() / "bad.cir") << "bad\nV1 1 0 AC 1\n.subckt amp 1 2\n.end\n";
+    std::ofstream(work.path() / "bad.cir")
+        << "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\nB1 2 0 V=1\n.ac dec 5 1 1k\n.end\n";
 
     CommandResult r = run_command(in + "export rc.scr 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -26,8 +27,13 @@ TEST(SpiceBinary, exit_status_and_messages_of_the_real_program) {
     EXPECT_TRUE(fs::is_regular_file(work.path() / "rc.cir"));
     r = run_command(in + "import bad.cir 2>&1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "bad.cir:3: .subckt amp: ZEST has no subcircuits: write the "
-                        "subcircuit's elements into the deck\n");
+    // Every problem, in deck order.
+    EXPECT_EQ(r.output, "bad.cir:4: F1: a current-controlled source has no ZEST entry; ZEST's "
+                        "controlled sources are controlled by a voltage\n"
+                        "bad.cir:5: B1: a behavioural source has no ZEST entry; ZEST's sources are "
+                        "linear\n"
+                        "bad.cir:6: .ac: the deck prints no node voltage but the input: name the "
+                        "output with --out NODE\n");
     EXPECT_FALSE(fs::exists(work.path() / "bad.scr"));
     r = run_command(in + "export 2>&1");
     EXPECT_EQ(r.status, 2);

@@ -55,17 +55,20 @@ const std::string source = "V1 1 0 AC 1\n";
 
 TEST(SpicePins, lines_take_their_quarter_wave_and_their_four_nodes) {
     // F alone is a quarter wave at F: NL is 0.25 when not given.
-    const auto f_only = import_deck("t\n" + source + "T1 1 0 2 0 Z0=50 F=1meg\nR1 2 0 50\n.end\n");
+    const auto f_only =
+        import_deck("t\n" + source + "T1 1 0 2 0 Z0=50 F=1meg\nR1 2 0 50\n.print ac v(2)\n.end\n");
     ASSERT_EQ(f_only.run.status, 0) << f_only.run.err;
     EXPECT_NE(f_only.commands.find("X\r\n   1   0   2   0  5.0000000000E+01  1.0000000000E+06 "),
               std::string::npos)
         << f_only.commands;
     // NL given: the quarter-wave frequency is F / (4 NL).
-    const auto half = import_deck("t\n" + source + "T1 1 0 2 0 Z0=50 F=1meg NL=0.5\nR1 2 0 50\n.end\n");
+    const auto half = import_deck("t\n" + source +
+                                  "T1 1 0 2 0 Z0=50 F=1meg NL=0.5\nR1 2 0 50\n.print ac v(2)\n.end\n");
     EXPECT_NE(half.commands.find("  5.0000000000E+05 "), std::string::npos) << half.commands;
     // Four nodes, none of them the ground of another: all four kept.
     const auto four = import_deck("t\n" + source +
-                                  "R0 1 3 10\nT1 1 3 2 4 Z0=75 TD=1u\nR1 2 0 50\nR2 4 0 50\n.end\n");
+                                  "R0 1 3 10\nT1 1 3 2 4 Z0=75 TD=1u\nR1 2 0 50\nR2 4 0 50\n"
+                                  ".print ac v(2)\n.end\n");
     ASSERT_EQ(four.run.status, 0) << four.run.err;
     EXPECT_NE(four.commands.find("X\r\n   1   3   2   4  7.5000000000E+01  2.5000000000E+05 "),
               std::string::npos)
@@ -88,25 +91,37 @@ TEST(SpicePins, refusals_name_the_line_the_element_and_the_reason) {
         EXPECT_NE(r.run.err.find(std::string(c.reason) + "\n"), std::string::npos) << r.run.err;
         EXPECT_EQ(r.commands, "");
     }
-    // An AC value of 0 is no input; any other is taken.
-    const auto zero = import_deck("t\nV1 1 0 AC 0\nR1 1 0 1k\n.end\n");
+    // An AC value of 0 is no input (the source is a short at AC); any other
+    // is taken, its size noted.
+    const auto zero = import_deck("t\nV1 1 0 AC 0\nR1 1 2 1k\nR2 2 0 1k\n.print ac v(2)\n.end\n");
     EXPECT_EQ(zero.run.status, 1);
-    EXPECT_NE(zero.run.err.find(":2: V1: a voltage source without an AC value"), std::string::npos)
+    EXPECT_NE(zero.run.err.find(":1: deck: the deck has no AC source; ZEST's input is the node it drives\n"),
+              std::string::npos)
         << zero.run.err;
-    const auto six = import_deck("t\nV1 1 0 AC 6\nR1 1 2 1k\nC1 2 0 1u\n.end\n");
+    EXPECT_NE(zero.run.err.find(":2: note: V1 has no AC value: a short at AC"), std::string::npos)
+        << zero.run.err;
+    const auto six = import_deck("t\nV1 1 0 AC 6\nR1 1 2 1k\nC1 2 0 1u\n.print ac v(2)\n.end\n");
     EXPECT_EQ(six.run.status, 0) << six.run.err;
-    EXPECT_NE(six.commands.find("in: node 1 (1), driven by V1 (deck line 2)"), std::string::npos);
+    EXPECT_NE(six.commands.find("in: node 1 (1), driven by V1 (line 2)"), std::string::npos);
+    EXPECT_NE(six.run.err.find(":2: note: V1's AC 6: ZEST's gain is the ratio V(out)/V(in)"),
+              std::string::npos)
+        << six.run.err;
 }
 
-TEST(SpicePins, a_deck_with_no_printed_node_takes_the_highest_node_as_the_output) {
+TEST(SpicePins, a_deck_with_no_printed_node_needs_its_output_named) {
+    // No guess: refused with the advice, and nothing written.
     const auto r = import_deck("t\n" + source + "R1 1 2 1k\nC1 2 0 1u\n.end\n");
-    ASSERT_EQ(r.run.status, 0) << r.run.err;
-    EXPECT_EQ(r.commands.find("out\r\n0\r\n"), std::string::npos) << r.commands;
-    EXPECT_NE(r.commands.find("out: the deck prints no node voltage; ZEST takes the highest node, 2"),
-              std::string::npos)
-        << r.commands;
-    // Replayed, the output is node 2: its gain, not that of node 1.
-    const auto replay = run_session("G\nckt.scr\nP\n", {{"ckt.scr", r.commands}});
+    EXPECT_EQ(r.run.status, 1);
+    EXPECT_NE(r.run.err.find("name the output with --out NODE\n"), std::string::npos) << r.run.err;
+    EXPECT_EQ(r.commands, "");
+    // Named: replayed, the output is that node.
+    const TempFolder folder;
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    std::ofstream(at("deck.cir"), std::ios::binary) << "t\n" + source + "R1 1 2 1k\nC1 2 0 1u\n.end\n";
+    const SpiceRun named = spice({"import", at("deck.cir"), at("deck.scr"), "--out", "2"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(read_file(at("deck.scr")).find("out: node 2 (2), named by --out"), std::string::npos);
+    const auto replay = run_session("G\nckt.scr\nP\n", {{"ckt.scr", read_file(at("deck.scr"))}});
     EXPECT_EQ(replay.state->settings.outnode, 2);
 }
 
@@ -117,7 +132,10 @@ TEST(SpicePins, summary_and_notes_read_as_the_readme_shows_them) {
     ASSERT_EQ(r.run.status, 0) << r.run.err;
     EXPECT_NE(r.run.out.find(": 2 entries on 2 nodes from "), std::string::npos) << r.run.out;
     EXPECT_TRUE(r.run.out.ends_with("deck.cir, for G\n")) << r.run.out;
-    EXPECT_NE(r.commands.find("the .control block (lines 6 to 9) is not read"), std::string::npos)
+    // The block's print names the output; its other commands are not run.
+    EXPECT_NE(r.commands.find("out: node 2 (2), printed on line 8"), std::string::npos) << r.commands;
+    EXPECT_NE(r.commands.find("deck.cir:7: note: the .control block's own commands are not run (run)"),
+              std::string::npos)
         << r.commands;
 
     // Export: the output's gain in dB, and a note when ngspice's points
@@ -139,7 +157,8 @@ TEST(SpicePins, summary_and_notes_read_as_the_readme_shows_them) {
 TEST(SpicePins, an_output_name_it_derived_never_replaces_a_file) {
     const TempFolder folder;
     const auto at = [&](const char* name) { return (folder.path() / name).string(); };
-    const std::string hand_written = "* my amplifier\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.end\n";
+    const std::string hand_written =
+        "* my amplifier\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.print ac v(out)\n.end\n";
     std::ofstream(at("amp.cir"), std::ios::binary) << hand_written;
     ASSERT_EQ(spice({"import", at("amp.cir")}).status, 0);
     // Back the other way, the derived name is the hand-written deck: refused,
@@ -206,7 +225,8 @@ TEST(SpicePins, outputs_are_written_whole_or_not_at_all_by_the_real_program) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"closed.scr", "ladder.cir", "roomy.scr"}));
     // A deck that ends a K line early: refused in words, never a crash.
-    std::ofstream(work.path() / "k.cir", std::ios::binary) << "k\n" + source + "L1 1 0 1m\nK1 L1\n.end\n";
+    std::ofstream(work.path() / "k.cir", std::ios::binary)
+        << "k\n" + source + "L1 1 0 1m\nK1 L1\nR1 1 2 1k\nR2 2 0 1k\n.ac dec 1 1 10\n.print ac v(2)\n.end\n";
     r = run_command(in + "import k.cir k.scr 2>&1");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_EQ(r.output, "k.cir:4: K1: the line ends after 1 of its 3 fields (two inductors and a coupling)\n");

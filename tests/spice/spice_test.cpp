@@ -10,6 +10,7 @@
 #include "output/dump.h"
 #include "output/view_defaults.h"
 #include "spice/command_file.h"
+#include "spice/import.h"
 #include "spice/netlist.h"
 #include "spice_cli.h"
 #include "support/session.h"
@@ -17,8 +18,18 @@
 namespace zest {
 namespace {
 
-using spice::read_deck;
 using spice::refusal_text;
+
+// A deck in memory through the import pipeline.
+spice::ImportResult imported(const std::string& text) {
+    return spice::import_deck_text(text, "deck.cir", {});
+}
+
+std::string problems_of(const spice::ImportResult& r) {
+    std::string text;
+    for (const auto& p : r.problems) text += spice::problem_text(p) + "\n";
+    return text;
+}
 
 // The state a command file leaves when G replays it.
 testing::SessionResult replayed(const std::string& commands) {
@@ -40,8 +51,8 @@ void expect_round_trip(const std::filesystem::path& file) {
     ASSERT_EQ(original.status, 0);
     const ExportResult exported = export_deck(file.string());
     ASSERT_FALSE(exported.refusal) << exported.refusal->reason;
-    const auto reading = read_deck(exported.deck);
-    ASSERT_TRUE(reading.deck) << refusal_text("deck", reading.refusal) << '\n' << exported.deck;
+    const auto reading = imported(exported.deck);
+    ASSERT_TRUE(reading.deck) << problems_of(reading) << exported.deck;
     const std::string commands = spice::command_file_text(*reading.deck, "deck.cir");
     const auto back = replayed(commands);
     ASSERT_EQ(back.status, 0);
@@ -115,113 +126,6 @@ TEST(SpiceValues, numbers_scales_and_unit_letters) {
     for (const auto& c : cases) EXPECT_EQ(spice::spice_value(c.text), c.value) << c.text;
 }
 
-std::string deck_of(const std::string& elements) {
-    return "a test deck\nV1 1 0 AC 1\n" + elements + ".ac dec 10 10 100k\n.print ac v(2)\n.end\n";
-}
-
-TEST(SpiceDecks, each_deck_zest_cannot_take_is_refused_at_its_line_with_its_reason) {
-    std::string nodes21;
-    for (int n = 1; n <= 20; ++n)
-        nodes21 += "R" + std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n + 1) +
-                   " 1k\n";
-    const struct {
-        std::string deck;
-        std::string message;
-    } cases[] = {
-        {deck_of("R1 1 2 1k\n.subckt amp in out\nR2 in out 1k\n.ends\n"),
-         "deck.cir:4: .subckt amp: ZEST has no subcircuits: write the subcircuit's elements into "
-         "the deck"},
-        {deck_of("R1 1 2 1k\nQ1 2 3 0 npn\n"),
-         "deck.cir:4: Q1: a transistor model needs an operating point; enter its beta and r_e as "
-         "a ZEST Q entry"},
-        {"21 nodes\nV1 1 0 AC 1\n" + nodes21 + ".end\n",
-         "deck.cir:22: R20: node 21 would be the 21st node; ZEST numbers 20 besides the ground"},
-        {deck_of("R1 1 2 1k\nW1 2 0 ctrl wmodel\n"),
-         "deck.cir:4: W1: an element of type W has no ZEST entry (ZEST takes R, C, L, K, T, E, G "
-         "and one AC voltage source)"},
-        {"between two nodes\nV1 1 2 AC 1\nR1 1 2 1k\nR2 2 0 1k\n.end\n",
-         "deck.cir:2: V1: the source lies between nodes 1 and 2, neither of them the ground; "
-         "ZEST's input is a node driven against the ground (0 or gnd)"},
-        {"no ground\nV1 1 2 AC 1\nR1 1 2 1k\n.end\n",
-         "deck.cir:2: V1: no element of the deck touches the ground (node 0 or gnd), ZEST's node "
-         "0"},
-        {deck_of("R1 1 2 4k7\n"),
-         "deck.cir:3: R1: 4k7 is not a value: a number, then at most a scale (f p n u m k meg g "
-         "t) and unit letters"},
-        {deck_of("R1 1 2 1k\nC1 2\n"),
-         "deck.cir:4: C1: the line ends after 1 of its 3 fields (two nodes and a value)"},
-        {deck_of("L1 1 2 1m\nL2 2 0 4m\nK1 L1 L2 1\n"),
-         "deck.cir:5: K1: a coupling of 1 is outside 0.0001 to 0.9999, which the transformer "
-         "takes"},
-        {deck_of("R1 1 2 1k\nG1 2 0 1 3 1m\nR2 3 0 1k\n"),
-         "deck.cir:4: G1: its output and its control share no node; ZEST's FET is a source whose "
-         "control and output share the source node"},
-        {deck_of("R1 1 2 1k\nV2 2 0 DC 5\n"),
-         "deck.cir:4: V2: a voltage source without an AC value is a short at AC, which ZEST "
-         "cannot enter; its input is the one AC source"},
-        {deck_of("R1 1 2 1k\n.include models.lib\n"),
-         "deck.cir:4: .include: the deck reader reads no other file: put the lines into the deck"},
-        {deck_of("R1 1 2 1k tc=0.01\n"), "deck.cir:3: R1: tc=0.01 has no place in the ZEST entry"},
-        {deck_of("R1 1 2 1k\nT1 2 0 3 0 Z0=50\nR2 3 0 50\n"),
-         "deck.cir:4: T1: a line needs its delay: TD, or F (and NL)"},
-        {deck_of("R1 1 2 1k\nR1 2 0 1k\n"), "deck.cir:4: R1: a second element named R1"},
-        {"no source\nR1 1 2 1k\nR2 2 0 1k\n.end\n",
-         "deck.cir:4: deck: the deck has no AC voltage source; ZEST's input is the node it drives"},
-    };
-    for (const auto& c : cases) {
-        const auto reading = read_deck(c.deck);
-        ASSERT_FALSE(reading.deck) << c.deck;
-        EXPECT_EQ(refusal_text("deck.cir", reading.refusal), c.message) << c.deck;
-    }
-}
-
-TEST(SpiceDecks, nodes_are_numbered_in_order_of_appearance_unless_named_1_to_n) {
-    const auto named = read_deck("t\nV1 in 0 AC 1\nR1 in mid 1k\nC1 mid GND 1n\nR2 mid out 1k\n"
-                                 "C2 out 0 1n\n.print ac vdb(out)\n.end\n");
-    ASSERT_TRUE(named.deck);
-    EXPECT_EQ(named.deck->nodes, (std::vector<std::string>{"in", "mid", "out"}));
-    const auto numbered = read_deck("t\nV1 1 0 AC 1\nR1 1 3 1k\nC1 3 0 1n\nR2 3 2 1k\n"
-                                    "C2 2 0 1n\n.print ac vdb(2)\n.end\n");
-    ASSERT_TRUE(numbered.deck);
-    EXPECT_EQ(numbered.deck->nodes, (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(numbered.deck->entries[0].element.nodes[1], 3);
-    // Skipped numbers would leave a node no element uses: such a deck is
-    // numbered in order of appearance.
-    const auto gap = read_deck("t\nV1 1 0 AC 1\nR1 1 5 1k\nC1 5 0 1n\n.end\n");
-    ASSERT_TRUE(gap.deck);
-    EXPECT_EQ(gap.deck->nodes, (std::vector<std::string>{"1", "5"}));
-}
-
-TEST(SpiceDecks, a_stop_frequency_off_the_steps_is_noted) {
-    const auto reading =
-        read_deck("t\nV1 1 0 AC 1\nR1 1 2 1k\nC1 2 0 1n\n.ac dec 10 10 50k\n.print ac v(2)\n");
-    ASSERT_TRUE(reading.deck);
-    const auto& notes = reading.deck->notes;
-    EXPECT_NE(std::find(notes.begin(), notes.end(),
-                        "ZEST's last point is 39810.7170553498 Hz; ngspice also sweeps the stop "
-                        "frequency, 50000 Hz"),
-              notes.end());
-}
-
-TEST(SpiceDecks, command_file_replays_to_the_elements_sweep_and_nodes_of_the_deck) {
-    const auto reading =
-        read_deck("RC and FET\nVin in 0 AC 1\nR1 in g 1k\nG1 d 0 g 0 5m\nRd d 0 4.7k\n"
-                  "L1 d x 1m\nL2 y 0 4m\nK1 L1 L2 0.5\nRx x 0 10\nRy y 0 100\n"
-                  ".ac lin 11 1k 11k\n.print ac v(y)\n.end\n");
-    ASSERT_TRUE(reading.deck) << refusal_text("d", reading.refusal);
-    const auto r = replayed(spice::command_file_text(*reading.deck, "d.cir"));
-    ASSERT_EQ(r.status, 0);
-    const Settings& s = r.state->settings;
-    EXPECT_FALSE(s.fsca);
-    EXPECT_EQ(s.fmin, 1e3);
-    EXPECT_EQ(s.fmax, 11e3);
-    EXPECT_EQ(s.fdel, 1e3);
-    EXPECT_EQ(s.innode, 1);
-    EXPECT_EQ(s.outnode, 5);                      // in 1, g 2, d 3, x 4, y 5
-    EXPECT_EQ(r.state->circuit.gmat[3][2], 5e-3); // the FET: drain row, gate column
-    EXPECT_EQ(r.screen.find("INVALID"), std::string::npos);
-}
-
 // Writes a command file into a fresh folder and exports it.
 ExportResult export_text(const testing::TempFolder& folder, const std::string& text) {
     const auto path = folder.path() / "ckt.scr";
@@ -268,6 +172,30 @@ TEST(SpiceExport, entries_zest_refuses_are_left_out_and_reported) {
     EXPECT_EQ(r.deck.find(" 21 "), std::string::npos);
 }
 
+// A sweep of one point: a step that cannot advance, or a sweep from fmin to
+// itself. ngspice's dec sweep of one frequency has no points (and "dec inf"
+// is no sweep at all); its lin sweep of one point is that frequency.
+TEST(SpiceExport, a_sweep_of_one_point_is_written_as_ngspice_sweeps_it) {
+    const testing::TempFolder folder;
+    const struct {
+        const char* settings;
+        const char* line;
+    } cases[] = {
+        {"M\nfstp\n1e300\nnone\nN\n", ".ac lin 1 100 100\n"},
+        {"M\nfmin\n5e3\nfmax\n5e3\nnone\nN\n", ".ac lin 1 5000 5000\n"},
+        {"M\nfsca\nlin\nfmin\n1e20\nfmax\n2e20\nfstp\n1\nnone\nN\n", ".ac lin 1 1e+20 1e+20\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const auto path = folder.path() / "one.scr";
+        std::ofstream(path) << std::string("R\n1 2 1000\nC\n2 0 1e-9\n") + c.settings;
+        const ExportResult r = export_deck(path.string());
+        ASSERT_FALSE(r.refusal) << r.refusal->reason;
+        EXPECT_NE(r.deck.find(c.line), std::string::npos) << r.deck;
+        expect_round_trip(path);
+    }
+}
+
 TEST(SpiceExport, values_are_written_as_the_circuit_holds_them_after_the_entries_limits) {
     const testing::TempFolder folder;
     const ExportResult r = export_text(folder, "R\n1 2 0\nT\n2 0 3 0 1e-3 2 1\nA\n3 0 4 0 10 0 5\n"
@@ -302,7 +230,8 @@ TEST(SpiceCommandLine, usage_refusals_and_files_written_whole_or_not_at_all) {
     EXPECT_EQ(cli({"--help"}).status, 0);
 
     std::ofstream(at("good.scr")) << "R\n1 2 1000\nC\n2 0 1e-7\nN\n";
-    std::ofstream(at("bad.cir")) << "bad\nV1 1 0 AC 1\nQ1 1 2 0 npn\n.end\n";
+    std::ofstream(at("bad.cir"))
+        << "bad\nV1 1 0 AC 1\nR1 1 2 1k\nF1 2 0 V1 2\n.ac dec 5 1 1k\n.print ac v(2)\n.end\n";
     // The input is never overwritten, however it is named.
     const Cli same = cli({"export", at("good.scr"), folder.path().string() + "/./good.scr"});
     EXPECT_EQ(same.status, 2);
@@ -312,8 +241,8 @@ TEST(SpiceCommandLine, usage_refusals_and_files_written_whole_or_not_at_all) {
     const Cli refused = cli({"import", at("bad.cir"), at("bad.scr")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, at("bad.cir") +
-                               ":3: Q1: a transistor model needs an operating point; enter its "
-                               "beta and r_e as a ZEST Q entry\n");
+                               ":4: F1: a current-controlled source has no ZEST entry; ZEST's "
+                               "controlled sources are controlled by a voltage\n");
     EXPECT_FALSE(std::filesystem::exists(at("bad.scr")));
     EXPECT_EQ(cli({"export", at("missing.scr")}).status, 1);
 
