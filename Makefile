@@ -5,6 +5,8 @@
 #                 build the Debian package build/zest_<version>_<arch>.deb
 #   make pictures the Bode plot of every example, build/pictures/NAME.png
 #                 (make doc/rlc-bp.svg doc/low-pass.svg: the README's pictures)
+#   make corpus   the SPICE decks of tests/spice/corpus against ngspice, as the
+#                 Markdown table of the README (build/corpus.md)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -17,7 +19,7 @@ BENCH_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test deps bench package pictures sanitize fuzz clean
+.PHONY: all build run test deps bench package pictures corpus sanitize fuzz clean
 
 all: build
 
@@ -37,6 +39,15 @@ test: deps
 	$(CONFIGURE) -DZEST_TESTS=ON -DZEST_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every deck of the corpus imported, replayed and compared with ngspice (the
+# corpus test of `make test`), its table printed; the status is the test's.
+corpus: deps
+	$(CONFIGURE) -DZEST_TESTS=ON -DZEST_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zest_oracle_tests
+	@status=0; ZEST_CORPUS_TABLE=$(CURDIR)/$(BUILD)/corpus.md ./$(BUILD)/zest_oracle_tests \
+		--gtest_filter='Corpus.every_*' >$(BUILD)/corpus.log || status=$$?; \
+	cat $(BUILD)/corpus.md; exit $$status
 
 package:
 	tools/install-deps --package

@@ -207,6 +207,15 @@ inline std::string difference(const Recorded& a, const Recorded& b) {
             !same_bits(p.di, q.di) || p.singular != q.singular)
             return "point " + std::to_string(k) + " of the analysis differs";
     }
+    // What the replay logs is what it replayed: a replay of a replay is the
+    // same session again. A logfile ended by the F that switched to another
+    // is the one exception: its replay meets that F, which asks the keyboard
+    // for a name, and logs no F of its own.
+    const std::string_view log = a.logfile;
+    const std::size_t last = log.size() < 3 ? 0 : log.rfind('\n', log.size() - 3) + 1;
+    const std::string_view last_line = log.substr(last);
+    const bool ends_at_f = last_line == "F\r\n" || last_line == "f\r\n";
+    if (!ends_at_f && a.logfile != b.logfile) return "the replay's logfile is not the logfile it replayed";
     return {};
 }
 
@@ -230,7 +239,7 @@ inline std::string keyboard_logged_from(std::string_view input, std::size_t line
 // formed after its first `lines` keyboard lines; its first logfile is then
 // replayed in a fresh session (which logs too, so that both are compared
 // where their logging ends), and the circuit, the settings and the analysis
-// must be the same, bit for bit. A logfile formed part way through begins
+// must be the same, bit for bit, and the two logfiles byte for byte. A logfile formed part way through begins
 // with the session so far; a G is not logged, the lines it read are, so the
 // replay needs no answer at the keyboard: it is given none, and a replay that
 // asked for one would end there, short of its session. Empty when all agrees

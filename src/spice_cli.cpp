@@ -294,8 +294,11 @@ int run_zest_spice(const std::vector<std::string>& args, std::ostream& out, std:
     // The command that names the output, for the refusal of a derived name.
     const std::string command = "zest-spice " + args[0] + ' ' + input +
                                 (options.out_node ? " --out " + *options.out_node : std::string());
-    // Told before any work; the write itself never replaces it either.
-    if (output.derived && exists(output.name)) return refuse_existing(output, command, err);
+    // Told before any work; the write itself never replaces it either. An
+    // input that cannot be found is told first: that is the slip to mend.
+    std::error_code ec;
+    if (output.derived && exists(output.name) && std::filesystem::exists(input, ec))
+        return refuse_existing(output, command, err);
 
     if (exporting) {
         const ExportResult r = export_deck(input);

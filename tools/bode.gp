@@ -2,7 +2,8 @@
 #
 #   gnuplot -c bode.gp PICTURE SCALE TITLE LIST
 #
-# with the command line already checked by tools/bode: PICTURE ends in .svg
+# with the command line already checked by tools/bode (each printfile begins
+# with the print table's heading): PICTURE ends in .svg
 # or .png, SCALE is log, lin or auto, TITLE is the picture's title, and LIST
 # holds each printfile's name and its label in the key, each ended by a line
 # end. A printfile is the table that ANALYZE writes with the print display
@@ -57,12 +58,6 @@ fmin = NaN
 fmax = NaN
 do for [i = 1:traces] {
     input = path(file[i])
-    heading = ""
-    stats input every ::0::0 using (heading = strcol(1), 0) nooutput
-    if (heading ne "FREQUENCY") {
-        print "zest-bode: ".file[i]." is not a printfile: it does not begin with the heading of the print table"
-        exit status 1
-    }
     stats input using (0) nooutput
     rows[i] = STATS_records - 1
     gains = 0

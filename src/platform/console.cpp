@@ -9,7 +9,7 @@ namespace zest {
 
 namespace {
 void check(Platform& io) {
-    if (!io.screen) throw IoFailure(code_write_failed, "cannot write to the screen");
+    if (!io.screen) throw IoFailure(code_write_failed, std::string(screen_write_failed));
 }
 } // namespace
 
@@ -56,7 +56,10 @@ void wait_or_interrupt(Platform& io, int ms) {
     if (interrupted(io)) throw Interrupted{};
 }
 
-void forget_interrupt(Platform& io) { watch_interrupts(io, true); }
+void forget_interrupt(Platform& io) {
+    if (interrupted(io) && io.drop_unended_line) io.drop_unended_line();
+    watch_interrupts(io, true);
+}
 
 void watch_interrupts(Platform& io, bool on) {
     if (io.watch_interrupts) io.watch_interrupts(on);

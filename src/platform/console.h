@@ -33,7 +33,8 @@ void wait_or_interrupt(Platform& io, int ms);
 // Ctrl-C, through the record's functions when it has them.
 void watch_interrupts(Platform& io, bool on);
 bool interrupted(Platform& io);
-// Forgets a Ctrl-C that has been dealt with; Ctrl-C is still caught.
+// Forgets a Ctrl-C that has been dealt with, and drops the keyboard's line
+// that was being typed when it came; Ctrl-C is still caught.
 void forget_interrupt(Platform& io);
 
 } // namespace zest

@@ -5,11 +5,13 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zest {
 
 constexpr int code_read_failed = 100;
 constexpr int code_write_failed = 101;
+constexpr std::string_view screen_write_failed = "cannot write to the screen";
 
 struct IoFailure : std::runtime_error {
     IoFailure(int failure_code, const std::string& message)

@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -8,6 +9,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -61,6 +64,28 @@ KeyboardBuffer::int_type KeyboardBuffer::underflow() {
         setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
         return traits_type::to_int_type(*gptr());
     }
+}
+
+void KeyboardBuffer::drop_unended() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return;
+    std::vector<char> pending(gptr(), egptr());
+    // What the pipe holds now, and no more: a writer that goes on writing
+    // cannot keep this going.
+    int available = 0;
+    if (::ioctl(fd_, FIONREAD, &available) == 0 && available > 0) {
+        const std::size_t had = pending.size();
+        pending.resize(had + static_cast<std::size_t>(available));
+        const ssize_t n = ::read(fd_, pending.data() + had, static_cast<std::size_t>(available));
+        // A read that fails here is met again by the next one.
+        pending.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    }
+    std::size_t kept = pending.size();
+    while (kept > 0 && pending[kept - 1] != '\n' && pending[kept - 1] != '\r') --kept;
+    pending.resize(kept);
+    if (pending.size() > buffer_.size()) buffer_.resize(pending.size());
+    std::copy(pending.begin(), pending.end(), buffer_.begin());
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + pending.size());
 }
 
 } // namespace zest

@@ -30,6 +30,9 @@ struct Platform {
     // Either may be empty: then nothing is ever interrupted.
     std::function<void(bool)> watch_interrupts = {};
     std::function<bool()> interrupted = {};
+    // Called when a Ctrl-C is dealt with: the keyboard drops what was typed
+    // since its last line end and not yet read. May be empty.
+    std::function<void()> drop_unended_line = {};
     // The files the keyboard is read from and the screen written to, when
     // they are files the folder can name (a redirection, a pipe, a
     // terminal): a file prompt refuses them.

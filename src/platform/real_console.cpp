@@ -34,6 +34,7 @@ RealConsole::RealConsole(std::function<void(int)> pause)
           .errors = &std::cerr,
           .watch_interrupts = watch_sigint,
           .interrupted = sigint_seen,
+          .drop_unended_line = [this] { buffer_.drop_unended(); },
           .keyboard_file = identity_of_descriptor(0),
           .screen_file = identity_of_descriptor(1)} {}
 

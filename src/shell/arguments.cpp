@@ -34,10 +34,14 @@ std::optional<int> answer_arguments(std::span<const std::string_view> args,
             out << "zest " << version << '\n';
         out.flush();
         // The answer is the whole point of the run: one that cannot be
-        // written is a failed write to the screen.
-        return out ? 0 : code_write_failed;
+        // written is a failed write to the screen, said as the session says it.
+        if (out) return 0;
+        err << "zest: " << screen_write_failed << " (code " << code_write_failed << ")\n";
+        return code_write_failed;
     }
-    if (args[0].starts_with('-'))
+    if (args[0] == "--help" || args[0] == "--version")
+        err << "zest: too many arguments\n";
+    else if (args[0].starts_with('-'))
         err << "zest: unknown option " << args[0] << '\n';
     else
         err << "zest: " << args[0] << ": no file is taken on the command line (G loads a command file)\n";

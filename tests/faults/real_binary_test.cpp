@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -314,6 +315,46 @@ TEST(RealBinary, ctrl_c_drops_a_line_half_typed_into_a_pipe) {
     EXPECT_EQ(exit_code(wait_end(c)), 0);
     EXPECT_EQ(file_text(folder.path() / "lg"),
               crlf({"c", "   1   0    1.0000000000E-06    ", "", "V", "P"}));
+}
+
+TEST(RealBinary, ctrl_c_drops_a_line_half_typed_into_a_pipe_while_the_program_waits_no_line) {
+    // P typed with no line end while a screen pauses or a sweep writes its
+    // rows, still in the pipe when Ctrl-C comes: dropped as a terminal drops
+    // it, so the line end typed after it is an empty line, not a STOP.
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* shown; // on the screen once the program is in its pause
+        int times;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"view", "V\n", "WIDth =", 1,
+         crlf({"c", "   1   0    1.0000000000E-06    ", "V", "", "V", "P"})},
+        {"sweep", "M\nfsca\nlin\nfstp\n1\nnone\nN\n", " hz |", 23,
+         crlf({"c", "   1   0    1.0000000000E-06    ", "M", "fsca", "lin", "fstp",
+               " 1.0000000000E+00", "none", "N"})},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempFolder folder;
+        Child c = start(folder.path(), In::pipe, Out::pipe);
+        ASSERT_GT(c.pid, 0);
+        ASSERT_TRUE(type(c, "F\nlg\nc\n1 0 1e-6\n"));
+        read_screen_until(c, " ENTER >> ", 3);
+        ASSERT_TRUE(type(c, k.command));
+        read_screen_until(c, k.shown, k.times);
+        ASSERT_TRUE(type(c, "P"));
+        ASSERT_EQ(::kill(c.pid, SIGINT), 0);
+        read_screen_until(c, " ENTER >> ", 1);
+        ASSERT_TRUE(type(c, "\nV\nP\n"));
+        const std::string end = read_all(c.from_screen);
+        const auto view = end.find("WIDth =");
+        EXPECT_NE(view, std::string::npos) << end;
+        EXPECT_GT(end.find("exiting the program"), view) << end;
+        EXPECT_EQ(exit_code(wait_end(c)), 0);
+        EXPECT_EQ(file_text(folder.path() / "lg"), k.logged);
+    }
 }
 
 TEST(RealBinary, pipe_broken_mid_session_ends_with_101_and_a_complete_logfile) {

@@ -106,15 +106,16 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
     out << text;
 }
 
-// Runs program with the arguments in `folder`, standard output and error to
-// `log_name` there; no shell is involved. Returns the exit status (-1 when it
-// could not be started or did not exit normally).
+} // namespace
+
 int run_in(const std::filesystem::path& folder, const std::string& program,
-           const std::vector<std::string>& args, const std::string& log_name) {
+           const std::vector<std::string>& args, const std::string& log_name,
+           const std::string& error_name) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const std::string log_path = (folder / log_name).string();
+    const std::string error_path = (folder / (error_name.empty() ? log_name : error_name)).string();
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -122,8 +123,13 @@ int run_in(const std::filesystem::path& folder, const std::string& program,
         const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) ::_exit(126);
         ::dup2(fd, 1);
-        ::dup2(fd, 2);
         ::close(fd);
+        const int error_fd = error_name.empty()
+                                 ? ::dup(1)
+                                 : ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (error_fd < 0) ::_exit(126);
+        ::dup2(error_fd, 2);
+        ::close(error_fd);
         const int null_in = ::open("/dev/null", O_RDONLY);
         if (null_in >= 0) ::dup2(null_in, 0);
         ::execv(program.c_str(), argv.data());
@@ -133,8 +139,6 @@ int run_in(const std::filesystem::path& folder, const std::string& program,
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-} // namespace
 
 std::string typed_entries(const Netlist& elements) {
     std::string keys;

@@ -8,6 +8,7 @@
 // AC analysis at the same frequencies.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,14 @@ std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outno
 // matter). Fails the current test when ngspice gives no results.
 std::vector<Point> ngspice_deck_points(const std::string& deck, const std::string& in_node,
                                        const std::string& out_node);
+
+// Runs program with the arguments in `folder`, standard output to `log_name`
+// there and standard error to `error_name` (to `log_name` as well when it is
+// empty); no shell is involved. Returns the exit status (-1 when it could not
+// be started or did not exit normally).
+int run_in(const std::filesystem::path& folder, const std::string& program,
+           const std::vector<std::string>& args, const std::string& log_name,
+           const std::string& error_name = "");
 
 // The netlist text itself (for messages and for the runner).
 std::string spice_netlist(const Netlist& elements, int innode, int outnode,

@@ -22,7 +22,8 @@ TEST(Arguments, help_and_version_answer_and_anything_else_is_a_usage_error) {
         {{"--version"}, 0, "zest " ZEST_VERSION "\n", ""},
         {{"-h"}, 2, "", "zest: unknown option -h\nusage: zest [--help | --version]\n"},
         {{"--help", "--version"}, 2, "",
-         "zest: unknown option --help\nusage: zest [--help | --version]\n"},
+         "zest: too many arguments\nusage: zest [--help | --version]\n"},
+        {{"--version", "amp.scr"}, 2, "", "zest: too many arguments\nusage: zest [--help | --version]\n"},
         {{"amp.scr"}, 2, "",
          "zest: amp.scr: no file is taken on the command line (G loads a command file)\n"
          "usage: zest [--help | --version]\n"},
@@ -41,6 +42,17 @@ TEST(Arguments, help_and_version_answer_and_anything_else_is_a_usage_error) {
     std::ostringstream out, err;
     EXPECT_EQ(answer_arguments({}, ZEST_VERSION, out, err), std::nullopt);
     EXPECT_EQ(out.str() + err.str(), "");
+}
+
+TEST(Arguments, an_answer_that_cannot_be_written_ends_with_101_and_says_so) {
+    for (const std::string_view arg : {"--help", "--version"}) {
+        SCOPED_TRACE(arg);
+        std::ostringstream out, err;
+        out.setstate(std::ios::badbit); // as standard output on a full disk
+        const std::vector<std::string_view> args{arg};
+        EXPECT_EQ(answer_arguments(args, ZEST_VERSION, out, err), 101);
+        EXPECT_EQ(err.str(), "zest: cannot write to the screen (code 101)\n");
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// Random sessions of every element kind, values typed with up to 17 digits,
+// Random sessions of every element kind, values typed with up to 17 digits
+// or with SPICE's scales, elements and their numbers on one line or on two,
 // slips and refusals, a G of a second file and F given after some entries:
 // each logfile, replayed in a fresh session, leaves the circuit, the settings
-// and the analysis of the session that wrote it, bit for bit.
+// and the analysis of the session that wrote it, bit for bit, and the
+// replay's own logfile is the logfile it replayed, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,21 +62,49 @@ class SessionMaker {
         return std::to_string(below(6));
     }
 
-    // A value as a user types it: short, pasted with 17 digits, or a typo.
+    // A value as a user types it: short, pasted with 17 digits, with one of
+    // SPICE's scales and perhaps a unit ("4.7k", "100nF"), or a typo.
     std::string value(double low, double high) {
         const double v =
             std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(rng_));
         char text[40];
-        switch (below(4)) {
+        switch (below(5)) {
         case 0: std::snprintf(text, sizeof text, "%.3g", v); break;
         case 1: std::snprintf(text, sizeof text, "%.12g", v); break;
+        case 2: return scaled(v);
         default: std::snprintf(text, sizeof text, "%.17g", v); break;
         }
-        if (below(60) == 0) return std::string(text) + "k"; // a typo
+        if (below(60) == 0) return std::string(text) + "k7"; // a typo: a digit after the scale
         return text;
     }
 
+    // The value with the largest scale not above it, as "4.7k" or "10uF".
+    std::string scaled(double v) {
+        static constexpr struct {
+            const char* name;
+            double size;
+        } scales[] = {{"f", 1e-15}, {"P", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3},
+                      {"", 1},      {"K", 1e3},   {"meg", 1e6}, {"g", 1e9}};
+        std::size_t k = 0;
+        while (k + 1 < std::size(scales) && scales[k + 1].size <= v) ++k;
+        char text[40];
+        std::snprintf(text, sizeof text, below(2) ? "%.3g%s" : "%.6g%s", v / scales[k].size,
+                      scales[k].name);
+        return std::string(text) + (scales[k].name[0] != '\0' && below(3) == 0 ? "Ohm" : "");
+    }
+
+    // An element: its letter on a line and its numbers on the next, or
+    // both on one line ("R 1 2 4.7k").
     void element(std::vector<std::string>& out) {
+        std::vector<std::string> entry;
+        element_lines(entry);
+        if (below(3) == 0)
+            out.push_back(entry[0] + " " + entry[1]);
+        else
+            out.insert(out.end(), entry.begin(), entry.end());
+    }
+
+    void element_lines(std::vector<std::string>& out) {
         auto nodes = [&](int count) {
             std::string s;
             for (int k = 0; k < count; ++k) s += node() + " ";

@@ -178,6 +178,13 @@ TEST(SpicePins, an_output_name_it_derived_never_replaces_a_file) {
     std::ofstream(at("link.cir"), std::ios::binary) << hand_written;
     EXPECT_EQ(spice({"import", at("link.cir")}).status, 1);
     EXPECT_FALSE(fs::exists(at("nowhere")));
+    // A mistyped input is reported as missing, not as a taken output name
+    // (nothing is written either way).
+    const SpiceRun missing = spice({"export", at("link.scr")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.find("exists and is not replaced"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+    EXPECT_EQ(read_file(at("link.cir")), hand_written);
     // Named on the command line, it is replaced as asked.
     const SpiceRun named = spice({"export", at("amp.scr"), at("amp.cir")});
     EXPECT_EQ(named.status, 0) << named.err;

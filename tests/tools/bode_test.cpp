@@ -398,6 +398,8 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
         << empty_table
         << crlf({" 1.0000000E+02   0.0000000E+00   0.0E+00   0.0E+00   0.000E+00   1.000E-02",
                  " 1.0000000E+03   0.0000000E+00   0.0E+00   0.0E+00   0.000E+00   1.000E-03"});
+    // A file with nothing in it: no heading either.
+    std::ofstream(folder / "nothing.plt", std::ios::binary);
     // The start of a plotfile: the chart, not the table.
     std::ofstream(folder / "chart.prn", std::ios::binary)
         << crlf({"                                      GAIN",
@@ -434,6 +436,9 @@ TEST(Bode, png_by_the_name_and_refusals_without_a_picture) {
           Refusal{". bode.svg", 1, "zest-bode: . is a folder, not a printfile\n"},
           Refusal{"chart.prn bode.svg", 1,
                   "zest-bode: chart.prn is not a printfile: it does not begin with the "
+                  "heading of the print table\n"},
+          Refusal{"result.plt nothing.plt bode.svg", 1,
+                  "zest-bode: nothing.plt is not a printfile: it does not begin with the "
                   "heading of the print table\n"}}) {
         SCOPED_TRACE(c.arguments);
         const CommandResult run = run_bode(folder, c.arguments);
