@@ -56,11 +56,11 @@ inline std::uint64_t text_hash(std::string_view s, std::uint64_t h = 14695981039
 
 // ngspice as the fuzzer has it: no process, the same answer for the same
 // deck. By a hash of the deck it is not installed, finds no operating
-// point, or prints a value for every "print @device[value]" line it is
-// asked: a value of a small set by a hash of the deck and the vector
-// (zero, the usual sizes of conductances, capacitances, resistances and
-// temperatures), now and then "nan", as ngspice prints where its analysis
-// failed.
+// point, prints "nan" for some values (as ngspice does where its analysis
+// failed), or prints a value for every "print @device[value]" line it is
+// asked: by a hash of the deck and the vector, 0 one time in three (a
+// model's switches off), else one of the usual sizes of conductances,
+// capacitances, resistances, voltages and temperatures.
 inline std::optional<std::string> fake_ngspice(const std::string& deck, std::string& error) {
     const std::uint64_t h = text_hash(deck);
     if (h % 16 == 0) {
@@ -68,10 +68,9 @@ inline std::optional<std::string> fake_ngspice(const std::string& deck, std::str
         return std::nullopt;
     }
     if (h % 16 == 1) return "Error: no such vector\nDC solution failed\nsimulation(s) aborted\n";
-    static constexpr const char* values[] = {"0",     "1",          "27",    "1.00000000000000000e-03",
-                                             "2.5e-2", "3.3e-12",    "1e-15", "100",
-                                             "1e6",   "-1.5e-3",    "12",    "0.65",
-                                             "nan"};
+    const bool some_nan = h % 16 == 2;
+    static constexpr const char* values[] = {"1",   "27",  "1.00000000000000000e-03", "2.5e-2",
+                                             "3.3e-12", "1e-15", "100", "1e6", "-1.5e-3", "12", "0.65"};
     constexpr std::size_t count = sizeof values / sizeof values[0];
     std::string out;
     std::size_t start = 0;
@@ -81,10 +80,11 @@ inline std::optional<std::string> fake_ngspice(const std::string& deck, std::str
         const std::string_view line(deck.data() + start, end - start);
         if (line.starts_with("print @")) {
             const std::string_view vector = line.substr(6);
-            // "nan" rarely: most devices get a whole set of numbers.
             const std::uint64_t k = text_hash(vector, h);
-            const std::size_t pick = k % 64 == 0 ? count - 1 : (k >> 8) % (count - 1);
-            out += std::string(vector) + " = " + values[pick] + "\n";
+            const char* value = some_nan && k % 4 == 0 ? "nan"
+                                : (k >> 8) % 3 == 0    ? "0"
+                                                       : values[(k >> 16) % count];
+            out += std::string(vector) + " = " + value + "\n";
         }
         start = end + 1;
     }

@@ -191,8 +191,10 @@ TEST(SpiceImportPipeline, a_temperature_is_said_once_as_it_acts_on_the_deck) {
         std::string out;
         std::istringstream lines(deck);
         for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("print @"))
-                out += line.substr(6) + (line.ends_with("[temp]") || line.ends_with("[tnom]") ? " = 60\n" : " = 1e-3\n");
+            if (line.starts_with("print @")) {
+                const bool temperature = line.ends_with("[temp]") || line.ends_with("[tnom]");
+                out += line.substr(6) + (temperature ? " = 60\n" : " = 1e-3\n");
+            }
         return out;
     };
     const struct {
