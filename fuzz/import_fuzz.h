@@ -4,7 +4,8 @@
 //
 // An input is the bytes of a deck, then a NUL byte and the bytes of a file
 // "inc" beside it, which the deck may include; without a NUL there is no
-// such file. No real file is read. (Only the one name: a loader that found
+// such file. No real file is read, and no program is started: ngspice is
+// fake_ngspice below. (Only the one name: a loader that found
 // "inc" in every folder would be a folder that is a link to itself, whose
 // files including themselves twice are read until the reader's byte limit,
 // for minutes; that is the reader's own limit to set, not a finding here.)
@@ -21,8 +22,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +49,48 @@ inline bool is_utf8(std::string_view s) {
     return true;
 }
 
+inline std::uint64_t text_hash(std::string_view s, std::uint64_t h = 14695981039346656037ull) {
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+// ngspice as the fuzzer has it: no process, the same answer for the same
+// deck. By a hash of the deck it is not installed, finds no operating
+// point, prints "nan" for some values (as ngspice does where its analysis
+// failed), or prints a value for every "print @device[value]" line it is
+// asked: by a hash of the deck and the vector, 0 one time in three (a
+// model's switches off), else one of the usual sizes of conductances,
+// capacitances, resistances, voltages and temperatures.
+inline std::optional<std::string> fake_ngspice(const std::string& deck, std::string& error) {
+    const std::uint64_t h = text_hash(deck);
+    if (h % 16 == 0) {
+        error = spice::ngspice_missing;
+        return std::nullopt;
+    }
+    if (h % 16 == 1) return "Error: no such vector\nDC solution failed\nsimulation(s) aborted\n";
+    const bool some_nan = h % 16 == 2;
+    static constexpr const char* values[] = {"1",   "27",  "1.00000000000000000e-03", "2.5e-2",
+                                             "3.3e-12", "1e-15", "100", "1e6", "-1.5e-3", "12", "0.65"};
+    constexpr std::size_t count = sizeof values / sizeof values[0];
+    std::string out;
+    std::size_t start = 0;
+    while (start < deck.size()) {
+        std::size_t end = deck.find('\n', start);
+        if (end == std::string::npos) end = deck.size();
+        const std::string_view line(deck.data() + start, end - start);
+        if (line.starts_with("print @")) {
+            const std::string_view vector = line.substr(6);
+            const std::uint64_t k = text_hash(vector, h);
+            const char* value = some_nan && k % 4 == 0 ? "nan"
+                                : (k >> 8) % 3 == 0    ? "0"
+                                                       : values[(k >> 16) % count];
+            out += std::string(vector) + " = " + value + "\n";
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 // What breaks a rule above, or empty; `folder` is emptied and used for the
 // replay.
 inline std::string import_finding(std::string_view input, const std::filesystem::path& folder) {
@@ -58,7 +103,7 @@ inline std::string import_finding(std::string_view input, const std::filesystem:
         error = "no such file";
         return std::nullopt;
     };
-    const spice::ImportResult r = spice::import_deck_text(deck, "deck.cir", {}, ".", load);
+    const spice::ImportResult r = spice::import_deck_text(deck, "deck.cir", {}, ".", load, fake_ngspice);
 
     std::size_t last = 0;
     for (const auto& p : r.problems) {

@@ -227,6 +227,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
         ++biased;
         own_nodes += e.own_nodes;
     }
+    out.biased = biased;
     if (biased > 0) {
         // The temperature the devices were biased at, when the deck sets one.
         std::string at;

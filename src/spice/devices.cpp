@@ -223,7 +223,12 @@ DeviceReading read_device(const Card& card, const std::vector<Card>& models) {
     const Card* model = find_model(models, model_name);
     if (model == nullptr) return refuse("no .model card named " + f[nodes + 1]);
     const ModelCard m = model_card(*model);
-    const int level = static_cast<int>(parameter(m, "level", 1));
+    // A level is a whole number (ngspice drops a fraction); one far past
+    // any model's ("1t", a trillion) is none.
+    const double level_value = parameter(m, "level", 1);
+    if (!(std::fabs(level_value) < 1000))
+        return refuse("model " + m.name + " has no model level " + m.parameters.at("level"));
+    const int level = static_cast<int>(level_value);
 
     Device d;
     d.card = &card;

@@ -83,6 +83,9 @@ struct ExpandedDeck {
     std::vector<Card> models;
     std::vector<Line> zest_comments;
     std::vector<Line> control;
+    // Transistors and diodes the bias stage replaced by their equivalents;
+    // its note says the temperature they were biased at.
+    std::size_t biased = 0;
 };
 
 } // namespace zest::spice

@@ -204,6 +204,7 @@ struct Translation {
     std::optional<Real> temperature; // of the circuit: .temp, .options temp=
     const Card* temperature_card = nullptr;
     std::optional<Real> tnom; // the nominal temperature: .options tnom=
+    std::size_t biased = 0;   // transistors and diodes the bias stage replaced
 
     void problem(const Card& c, std::string reason) {
         problems.push_back({c.place, c.fields.empty() ? std::string() : c.fields[0], std::move(reason)});
@@ -498,13 +499,9 @@ std::map<std::string, int> appearances(const ExpandedDeck& deck) {
     std::map<std::string, int> count;
     for (const Card& c : deck.cards) {
         std::size_t nodes = 0;
-        if (std::string_view("RCLVID").find(c.kind) != std::string_view::npos)
+        if (std::string_view("RCLVI").find(c.kind) != std::string_view::npos)
             nodes = 2;
         else if (c.kind == 'T' || c.kind == 'G' || c.kind == 'E')
-            nodes = 4;
-        else if (c.kind == 'Q' || c.kind == 'J' || c.kind == 'Z')
-            nodes = 3;
-        else if (c.kind == 'M')
             nodes = 4;
         std::set<std::string> seen;
         for (std::size_t i = 1; i <= nodes && i < c.fields.size(); ++i)
@@ -749,13 +746,6 @@ void translate_source(Translation& t, const Card& c) {
 
 void refuse_element(Translation& t, const Card& c) {
     switch (c.kind) {
-    case 'D':
-    case 'Q':
-    case 'J':
-    case 'M':
-    case 'Z':
-        return t.problem(c, "transistors and diodes need an operating point, which zest-spice "
-                            "does not find yet; the next version brings them");
     case 'F':
     case 'H':
         return t.problem(c, "a current-controlled source has no ZEST entry; ZEST's controlled "
@@ -996,7 +986,10 @@ void translate_control(Translation& t, const Card& c, std::vector<Printed>& prin
         return;
     }
     if (word == ".temp") {
-        t.note(c, "ignored .temp: ZEST's elements take their values at the nominal temperature");
+        // Devices biased at it: the bias stage's note says so.
+        if (t.biased == 0)
+            t.note(c, "ignored .temp: an R, C or L changes with temperature only by its temperature "
+                      "coefficients");
         return;
     }
     if (is_other_analysis(word)) {
@@ -1404,6 +1397,7 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
     const std::size_t problems_before = problems.size();
     Translation t(problems, notes);
     t.top_file = deck.title.place.file;
+    t.biased = deck.biased;
     const ZestComments z = zest_comments_of(deck);
     const std::set<const Card*> duplicates = check_names(t, deck);
     t.appearances = appearances(deck);

@@ -17,7 +17,8 @@ TEST(ImportFuzzInputs, every_seed_keeps_the_rules_of_the_import) {
     TempFolder folder;
     int played = 0;
     for (const fs::path& dir : {fs::path(ZEST_SOURCE_DIR) / "fuzz" / "import-corpus",
-                               fs::path(ZEST_SOURCE_DIR) / "tests" / "spice" / "decks"})
+                               fs::path(ZEST_SOURCE_DIR) / "tests" / "spice" / "decks",
+                               fs::path(ZEST_SOURCE_DIR) / "tests" / "spice" / "devices"})
         for (const auto& entry : fs::directory_iterator(dir)) {
             SCOPED_TRACE(entry.path().filename().string());
             const std::string input = read_file(entry.path());
@@ -26,6 +27,37 @@ TEST(ImportFuzzInputs, every_seed_keeps_the_rules_of_the_import) {
             ++played;
         }
     EXPECT_GT(played, 10);
+}
+
+// The fuzzer's ngspice starts no program: it answers a deck of devices
+// from the deck alone, the same each time, every value it is asked, and
+// some decks it refuses or finds no operating point for, so that every
+// path of the bias stage is played.
+TEST(ImportFuzzInputs, the_fuzzers_ngspice_answers_from_the_deck_alone) {
+    const std::string asked = "t\nq1 c b e qn\n.control\nprint @q1[gm]\nprint @qn[rc]\n.endc\n";
+    std::string error;
+    const auto first = fuzzing::fake_ngspice(asked, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(fuzzing::fake_ngspice(asked, error), first);
+    EXPECT_TRUE(first->starts_with("@q1[gm] = ")) << *first;
+    EXPECT_NE(first->find("\n@qn[rc] = "), std::string::npos) << *first;
+    // Over many decks: each of its answers.
+    int missing = 0, failed = 0, answered = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string why;
+        const auto out = fuzzing::fake_ngspice(asked + "* " + std::to_string(i) + "\n", why);
+        if (!out) {
+            EXPECT_EQ(why, spice::ngspice_missing);
+            ++missing;
+        } else if (out->find("simulation(s) aborted") != std::string::npos) {
+            ++failed;
+        } else {
+            ++answered;
+        }
+    }
+    EXPECT_GT(missing, 0);
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(answered, 300);
 }
 
 // Inputs the rules must catch or let through, as the fuzzer meets them.

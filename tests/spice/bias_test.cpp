@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"j1 d in 0 jp\n.model jp njf level=3", "j1", "JFET level 3 is not checked"},
         Refusal{"d1 in 0 dz\n.model dz d level=2", "d1", "diode level 2 is not checked"},
         Refusal{"m1 d in 0 0 m9\n.model m9 nmos level=9", "m1", "MOSFET level 9 is not checked"},
+        Refusal{"m1 d in 0 0 mt\n.model mt nmos level=1t", "m1", "model mt has no model level 1t"},
+        Refusal{"q1 c in 0 qt\n.model qt npn level=-5e9", "q1", "model qt has no model level -5e9"},
         Refusal{"d1 in 0 nowhere", "d1", "no .model card named nowhere"},
         Refusal{"d1 in 0 qn\n.model qn npn", "d1", "is not a diode model"},
         Refusal{"m1 d in 0", "m1", "needs 4 nodes and a model name"}),

@@ -71,8 +71,8 @@ TEST_F(SpiceImport, every_problem_is_listed_in_deck_order_and_nothing_is_written
                          in + ":8: V2: a second AC source; ZEST's gain is V(out)/V(in) for one "
                               "input (V1, line 2, drives it)\n" +
                          // then the notes, which may explain a problem
-                         in + ":7: note: ignored .temp: ZEST's elements take their values at the "
-                              "nominal temperature\n" +
+                         in + ":7: note: ignored .temp: an R, C or L changes with temperature only "
+                              "by its temperature coefficients\n" +
                          in + ": note: the deck has no .ac line; ZEST's sweep is kept\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(at("bad.scr")));
@@ -179,6 +179,48 @@ TEST(SpiceImportPipeline, the_problems_of_every_stage_come_in_deck_order) {
     for (const auto& p : r.problems) text += problem_text(p) + "\n";
     for (const char* part : {"deck.cir:3: X1", "deck.cir:4: F1", "deck.cir:7:", "deck.cir:8: H1"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+}
+
+// A .temp is said once, and truly: in a deck of R, C and L it changes
+// nothing; in a deck of devices they were biased at it.
+TEST(SpiceImportPipeline, a_temperature_is_said_once_as_it_acts_on_the_deck) {
+    const std::string circuit = "t\nV1 1 0 AC 1\nR1 1 2 1k\nC1 2 0 1n\n.temp 60\n.print ac v(2)\n";
+    // ngspice that gives every value it is asked 1e-3 (the diode's series
+    // resistance too: a node of its own), at 60 degrees.
+    const RunNgspice ngspice = [](const std::string& deck, std::string&) -> std::optional<std::string> {
+        std::string out;
+        std::istringstream lines(deck);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("print @")) {
+                const bool temperature = line.ends_with("[temp]") || line.ends_with("[tnom]");
+                out += line.substr(6) + (temperature ? " = 60\n" : " = 1e-3\n");
+            }
+        return out;
+    };
+    const struct {
+        std::string deck;
+        std::string note; // of the .temp, or of the devices biased at it
+        const char* not_said;
+    } cases[] = {
+        {circuit, "deck.cir:5: note: ignored .temp: an R, C or L changes with temperature only by its "
+                  "temperature coefficients",
+         "biased"},
+        {circuit + "D1 2 0 dmod\n.model dmod d\n",
+         "deck.cir: note: 1 device biased by ngspice at the deck's operating point (at 60 degrees, its "
+         ".temp); it adds 1 node of its own",
+         "ignored .temp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deck);
+        const ImportResult r = import_deck_text(c.deck, "deck.cir", {}, ".", load_deck_file, ngspice);
+        std::string problems;
+        for (const auto& p : r.problems) problems += problem_text(p) + "\n";
+        ASSERT_TRUE(r.deck) << problems;
+        std::string notes;
+        for (const auto& n : r.notes) notes += note_text(n) + "\n";
+        EXPECT_NE(notes.find(c.note + "\n"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find(c.not_said), std::string::npos) << notes;
+    }
 }
 
 TEST(SpiceImportPipeline, a_deck_that_is_not_text_has_that_one_problem) {

@@ -221,16 +221,6 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
           "sources are controlled by a voltage",
           "deck.cir:6: B1: a behavioural source has no ZEST entry; ZEST's sources are linear",
           "deck.cir:7: A1: an XSPICE code model has no ZEST entry"}},
-        {{"V1 1 0 AC 1", "R1 1 2 1k", "D1 2 0 dmod", "Q1 2 1 0 npn", "J1 2 1 0 jmod",
-          "M1 2 1 0 0 nmos", ".print ac v(2)"},
-         {"deck.cir:4: D1: transistors and diodes need an operating point, which zest-spice "
-          "does not find yet; the next version brings them",
-          "deck.cir:5: Q1: transistors and diodes need an operating point, which zest-spice "
-          "does not find yet; the next version brings them",
-          "deck.cir:6: J1: transistors and diodes need an operating point, which zest-spice "
-          "does not find yet; the next version brings them",
-          "deck.cir:7: M1: transistors and diodes need an operating point, which zest-spice "
-          "does not find yet; the next version brings them"}},
         {{"V1 1 0 AC 1", "R1 1 2 1k", "I2 2 0 AC 1", ".print ac v(2)"},
          {"deck.cir:4: I2: a second AC source; ZEST's gain is V(out)/V(in) for one input (V1, "
           "line 2, drives it)"}},
