@@ -97,28 +97,6 @@ bool left_out(const std::string& word) {
     return std::find(cards.begin(), cards.end(), word) != cards.end();
 }
 
-struct Point {
-    Real f = 0;
-    Real gain = 0;
-    Real phase = 0;
-};
-
-// ngspice's data file: frequency, then v(out) and v(in) as real and
-// imaginary parts, one line per point.
-std::vector<Point> points_of_data(const std::string& text) {
-    std::vector<Point> points;
-    for (const auto& line : lines_of(text)) {
-        std::istringstream row(line);
-        Real f = 0, out_re = 0, out_im = 0, in_re = 0, in_im = 0;
-        if (!(row >> f >> out_re >> out_im >> in_re >> in_im)) continue;
-        const Real d = in_re * in_re + in_im * in_im;
-        const Real re = (out_re * in_re + out_im * in_im) / d;
-        const Real im = (out_im * in_re - out_re * in_im) / d;
-        points.push_back({f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi});
-    }
-    return points;
-}
-
 // The length of the UTF-8 sequence at `at` of `text`, 0 when none starts there.
 std::size_t utf8_length(const std::string& text, std::size_t at) {
     const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };

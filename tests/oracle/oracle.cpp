@@ -321,6 +321,31 @@ std::string spice_netlist(const Netlist& elements, int innode, int outnode,
     return n.str();
 }
 
+namespace {
+
+// The point of v(out)/v(in) at f, in real arithmetic.
+Point ratio_point(Real f, Real out_re, Real out_im, Real in_re, Real in_im) {
+    const Real d = in_re * in_re + in_im * in_im;
+    const Real re = (out_re * in_re + out_im * in_im) / d;
+    const Real im = (out_im * in_re - out_re * in_im) / d;
+    return {f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi};
+}
+
+} // namespace
+
+std::vector<Point> points_of_data(const std::string& text) {
+    std::vector<Point> points;
+    std::istringstream data(text);
+    std::string line;
+    while (std::getline(data, line)) {
+        std::istringstream row(line);
+        Real f = 0, out_re = 0, out_im = 0, in_re = 0, in_im = 0;
+        if (!(row >> f >> out_re >> out_im >> in_re >> in_im)) continue;
+        points.push_back(ratio_point(f, out_re, out_im, in_re, in_im));
+    }
+    return points;
+}
+
 std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outnode,
                                   const std::vector<Real>& frequencies, std::string* log) {
     std::vector<Point> points;
@@ -342,18 +367,7 @@ std::vector<Point> ngspice_points(const Netlist& elements, int innode, int outno
                       << netlist;
         return points;
     }
-    std::istringstream data(read_file(folder.path() / "data.txt"));
-    std::string line;
-    while (std::getline(data, line)) {
-        std::istringstream row(line);
-        Real f = 0, out_re = 0, out_im = 0, in_re = 0, in_im = 0;
-        if (!(row >> f >> out_re >> out_im >> in_re >> in_im)) continue;
-        // v(out)/v(in) in real arithmetic.
-        const Real d = in_re * in_re + in_im * in_im;
-        const Real re = (out_re * in_re + out_im * in_im) / d;
-        const Real im = (out_im * in_re - out_re * in_im) / d;
-        points.push_back({f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi});
-    }
+    points = points_of_data(read_file(folder.path() / "data.txt"));
     if (points.size() != frequencies.size())
         ADD_FAILURE() << "ngspice gave " << points.size() << " points for " << frequencies.size()
                       << "\n"
@@ -435,10 +449,7 @@ std::vector<Point> ngspice_deck_points(const std::string& deck, const std::strin
         Real in_re = 0, in_im = 0, out_re = 0, out_im = 0;
         complex_of(values[static_cast<std::size_t>(in_index)], in_re, in_im);
         complex_of(values[static_cast<std::size_t>(out_index)], out_re, out_im);
-        const Real d = in_re * in_re + in_im * in_im;
-        const Real re = (out_re * in_re + out_im * in_im) / d;
-        const Real im = (out_im * in_re - out_re * in_im) / d;
-        points.push_back({f, std::hypot(re, im), std::atan2(im, re) * 180 / std::numbers::pi});
+        points.push_back(ratio_point(f, out_re, out_im, in_re, in_im));
     }
     if (points.empty()) ADD_FAILURE() << "ngspice gave no points\n" << output << "\n" << deck;
     return points;

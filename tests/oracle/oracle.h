@@ -59,6 +59,10 @@ bool line_floor_acts(const Circuit& c, Real f);
 // ZEST_NGSPICE names when it is set, else the first on PATH.
 std::string ngspice_program();
 
+// ngspice's data file (wrdata): frequency, then v(out) and v(in) as real and
+// imaginary parts, one line per point; the gain v(out)/v(in) and its phase.
+std::vector<Point> points_of_data(const std::string& text);
+
 // ngspice's gain v(outnode)/v(innode) and phase at each frequency, with a
 // 1 V AC source at innode. Fails the current test (and returns fewer points)
 // when ngspice cannot be run or gives no results; `log` receives its output.

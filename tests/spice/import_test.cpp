@@ -11,22 +11,15 @@
 
 #include "spice/import.h"
 #include "spice_cli.h"
+#include "support/spice_cli_run.h"
 #include "support/session.h"
 #include "support/text.h"
 
 namespace zest {
 namespace {
 
-struct Cli {
-    int status;
-    std::string out;
-    std::string err;
-};
-Cli cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = run_zest_spice(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testing::Cli;
+using testing::cli;
 
 class SpiceImport : public ::testing::Test {
   protected:

@@ -17,23 +17,15 @@
 #include "support/file_size_limit.h"
 #include "support/session.h"
 #include "support/text.h"
+#include "support/spice_cli_run.h"
 
 namespace zest::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SpiceRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-SpiceRun spice(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = run_zest_spice(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using SpiceRun = Cli;
+const auto spice = cli;
 
 // A deck imported to a command file, both in a fresh folder.
 struct Imported {

@@ -13,6 +13,7 @@
 #include "spice/import.h"
 #include "spice/netlist.h"
 #include "spice_cli.h"
+#include "support/spice_cli_run.h"
 #include "support/session.h"
 
 namespace zest {
@@ -209,16 +210,8 @@ TEST(SpiceExport, values_are_written_as_the_circuit_holds_them_after_the_entries
     EXPECT_EQ(r.deck.find("CA3"), std::string::npos);
 }
 
-struct Cli {
-    int status;
-    std::string out;
-    std::string err;
-};
-Cli cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = run_zest_spice(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testing::Cli;
+using testing::cli;
 
 TEST(SpiceCommandLine, usage_refusals_and_files_written_whole_or_not_at_all) {
     const testing::TempFolder folder;
