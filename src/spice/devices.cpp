@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forms/value.h"
 #include "spice/deck.h"
 #include "spice/expand.h"
 #include "spice/fields.h"
@@ -63,7 +64,7 @@ const Card* find_model(const std::vector<Card>& models, const std::string& name)
 double parameter(const ModelCard& m, const std::string& name, double otherwise) {
     const auto it = m.parameters.find(name);
     if (it == m.parameters.end()) return otherwise;
-    const auto v = spice_value(it->second);
+    const auto v = parse_value(it->second);
     return v ? *v : otherwise;
 }
 

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "forms/value.h"
 #include "spice/fields.h"
 #include "spice/netlist.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 // The one place a number's text is read: a SPICE value with its scale.
 std::optional<Real> number_of(std::string_view text) {
-    return spice_value(text);
+    return parse_value(text);
 }
 
 // A failure of the expression: the reason (empty when reported elsewhere).

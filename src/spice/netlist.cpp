@@ -1,7 +1,5 @@
 #include "spice/netlist.h"
 
-#include "forms/value.h"
-
 namespace zest::spice {
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -25,7 +23,5 @@ std::string refusal_text(const std::string& file, const Refusal& r) {
     if (r.line == 0) return file + ": " + r.reason;
     return file + ":" + std::to_string(r.line) + ": " + r.element + ": " + r.reason;
 }
-
-std::optional<Real> spice_value(std::string_view text) { return parse_value(text); }
 
 } // namespace zest::spice

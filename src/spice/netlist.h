@@ -1,5 +1,5 @@
 // What export and the deck reader's stages share: the refusal of a command
-// file at a line, the lines of a text, SPICE's numbers.
+// file at a line, the lines of a text.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +25,5 @@ std::string refusal_text(const std::string& file, const Refusal& r);
 
 // The lines of a text, each ending at CR, LF or CR LF (as a command file's).
 std::vector<std::string> split_lines(std::string_view text);
-
-// A value as SPICE writes it: a number, then at most one scale (f p n u m k
-// meg g t, and mil; "m" is milli) and unit letters, which are ignored.
-// Case does not matter. Nullopt for anything else (a digit or sign after the
-// scale, as in "4k7"; no number; a value beyond the range of a double).
-std::optional<Real> spice_value(std::string_view text);
 
 } // namespace zest::spice

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "forms/value.h"
 #include "session/input.h"
 #include "spice/deck.h"
 #include "spice/expand.h"
@@ -251,7 +252,7 @@ bool need(Translation& t, const Card& c, std::size_t count, const char* what) {
 }
 
 std::optional<Real> value_in(Translation& t, const Card& c, const std::string& text) {
-    const auto v = spice_value(text);
+    const auto v = parse_value(text);
     if (!v)
         t.problem(c, text + " is not a value: a number, then at most a scale (f p n u m k meg g "
                             "t) and unit letters");
@@ -465,10 +466,10 @@ void translate_coupling(Translation& t, const Card& c) {
     const auto value_of_winding = [](const Card& l) -> std::optional<Real> {
         for (std::size_t i = 3; i < l.fields.size(); ++i) {
             const std::string f = lower_case(l.fields[i]);
-            if (f.starts_with("l=")) return spice_value(f.substr(2));
-            if (f.starts_with("inductance=")) return spice_value(f.substr(11));
+            if (f.starts_with("l=")) return parse_value(f.substr(2));
+            if (f.starts_with("inductance=")) return parse_value(f.substr(11));
         }
-        return spice_value(l.fields[3]);
+        return parse_value(l.fields[3]);
     };
     const auto lp = value_of_winding(l1);
     const auto ls = value_of_winding(l2);
@@ -589,7 +590,7 @@ void translate_line(Translation& t, const Card& c) {
 // value, nothing else.
 std::optional<Real> linear_source_value(Translation& t, const Card& c, const char* what) {
     if (c.fields.size() == 6) {
-        if (const auto v = spice_value(c.fields[5])) return v;
+        if (const auto v = parse_value(c.fields[5])) return v;
     }
     if (c.fields.size() < 6 || c.fields.size() > 6) {
         for (const auto& f : c.fields)
@@ -679,15 +680,15 @@ std::optional<Source> read_source(Translation& t, const Card& c) {
         const auto paren = w.find('(');
         const std::string head = paren == std::string::npos ? w : w.substr(0, paren);
         if (w == "dc") {
-            if (i + 1 < f.size() && spice_value(f[i + 1])) ++i;
+            if (i + 1 < f.size() && parse_value(f[i + 1])) ++i;
         } else if (w == "ac") {
             s.ac_magnitude = 1;
             if (i + 1 < f.size())
-                if (const auto v = spice_value(f[i + 1])) {
+                if (const auto v = parse_value(f[i + 1])) {
                     s.ac_magnitude = *v;
                     ++i;
                     if (i + 1 < f.size())
-                        if (const auto ph = spice_value(f[i + 1])) {
+                        if (const auto ph = parse_value(f[i + 1])) {
                             s.ac_phase = *ph;
                             ++i;
                         }
@@ -700,8 +701,8 @@ std::optional<Source> read_source(Translation& t, const Card& c) {
             if (!value_in(t, c, f[i].substr(3))) return std::nullopt;
         } else if (waveforms.contains(head)) {
             // Its numbers follow in the field or in the fields after it.
-            while (paren == std::string::npos && i + 1 < f.size() && spice_value(f[i + 1])) ++i;
-        } else if (i == 3 && spice_value(f[i])) {
+            while (paren == std::string::npos && i + 1 < f.size() && parse_value(f[i + 1])) ++i;
+        } else if (i == 3 && parse_value(f[i])) {
             // the DC value
         } else {
             t.problem(c, f[i] + " has no place in an independent source");
@@ -943,12 +944,12 @@ bool is_ignored_control(const std::string& word) {
 void read_temperature(Translation& t, const Card& c) {
     const std::string word = lower_case(c.fields[0]);
     std::optional<Real> v;
-    if (word == ".temp" && c.fields.size() > 1) v = spice_value(c.fields[1]);
+    if (word == ".temp" && c.fields.size() > 1) v = parse_value(c.fields[1]);
     if (word.starts_with(".opt"))
         for (const auto& f : c.fields) {
-            if (lower_case(f).starts_with("temp=")) v = spice_value(f.substr(5));
+            if (lower_case(f).starts_with("temp=")) v = parse_value(f.substr(5));
             if (lower_case(f).starts_with("tnom="))
-                if (const auto n = spice_value(f.substr(5))) t.tnom = n;
+                if (const auto n = parse_value(f.substr(5))) t.tnom = n;
         }
     if (v) {
         t.temperature = v;

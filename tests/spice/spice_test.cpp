@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "examples/replay.h"
+#include "forms/value.h"
 #include "output/dump.h"
 #include "output/view_defaults.h"
 #include "spice/command_file.h"
@@ -124,7 +125,7 @@ TEST(SpiceValues, numbers_scales_and_unit_letters) {
         {"{r}", std::nullopt},
         {"10%", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(spice::spice_value(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parse_value(c.text), c.value) << c.text;
 }
 
 // Writes a command file into a fresh folder and exports it.

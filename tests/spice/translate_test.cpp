@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "forms/value.h"
 #include "spice/command_file.h"
 #include "spice/deck.h"
 #include "spice/netlist.h"
@@ -182,7 +183,7 @@ TEST(Translate, the_fets_of_a_general_transconductance_stamp_its_matrix) {
         const auto r = testing::run_session("G\nd.scr\nP\n",
                                             {{"d.scr", command_file_text(*t.deck, "d.cir")}});
         ASSERT_EQ(r.status, 0);
-        const Real g = *spice_value(gm);
+        const Real g = *parse_value(gm);
         const auto& m = r.state->circuit.gmat;
         EXPECT_EQ(m[3][1], g);
         EXPECT_EQ(m[3][2], -g);
