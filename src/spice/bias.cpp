@@ -118,7 +118,17 @@ std::map<std::string, double> printed_values(const std::string& output) {
 std::string ngspice_failure(const std::string& output) {
     const bool failed = output.find("simulation(s) aborted") != std::string::npos ||
                         output.find("DC solution failed") != std::string::npos;
-    if (!failed) return {}; // a singular matrix that gmin stepping got past is no failure
+    if (!failed) {
+        // A singular matrix that gmin stepping got past is no failure. When gmin
+        // and source stepping both fail, ngspice takes the state a transient run
+        // ends in: no DC solution (capacitors not settled, a node with no DC path
+        // to the ground wherever the run left it), and not the same from one
+        // analysis to the next, so no bias is taken from it.
+        if (output.find("Transient op started") != std::string::npos)
+            return "ngspice found no DC operating point: gmin and source stepping failed, and the state "
+                   "its transient fallback ends in is no DC solution (is a node held only by capacitors?)";
+        return {};
+    }
     std::string first_error;
     for (const std::string& line : lines_of(output)) {
         const std::string l = lower_case(line);

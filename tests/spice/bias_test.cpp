@@ -197,6 +197,22 @@ TEST(BiasStage, an_operating_point_ngspice_cannot_find_is_refused_with_its_words
     EXPECT_TRUE(b.notes.empty());
 }
 
+TEST(BiasStage, an_operating_point_only_ngspice_s_transient_fallback_gives_is_refused) {
+    // Two coupling capacitors in series leave the node between them with no DC
+    // path: gmin and source stepping fail, and ngspice's transient op ends in
+    // a state that depends on the run, which agrees with no later analysis.
+    FakeNgspice ngspice;
+    ngspice.output = "Warning: True gmin stepping failed\nNote: Starting source stepping\n"
+                     "Warning: source stepping failed\nNote: Transient op started\n"
+                     "Note: Transient op finished successfully\n@d1[gd] = 1.0e-3\n";
+    const Biasing b = bias("deck\nd1 in a dm\n.model dm d\n.end\n", ngspice);
+    ASSERT_EQ(b.problems.size(), 1u);
+    EXPECT_EQ(b.problems[0].element, "d1");
+    EXPECT_TRUE(b.problems[0].reason.starts_with("ngspice found no DC operating point: gmin and source stepping failed"))
+        << b.problems[0].reason;
+    EXPECT_TRUE(b.notes.empty());
+}
+
 TEST(BiasStage, a_value_that_is_not_a_number_is_no_value) {
     FakeNgspice ngspice;
     ngspice.output = bipolar_values("q1", "qn", {{"gpi", "-nan"}});
