@@ -201,6 +201,7 @@ struct Translation {
     std::map<std::string, const Card*> coupled_by; // inductor -> its K
 
     std::optional<Drive> drive;
+    bool source_refused = false; // a V or I card whose values were refused: it may be the input
     const Card* sweep_card = nullptr;
     std::optional<Real> temperature; // of the circuit: .temp, .options temp=
     const Card* temperature_card = nullptr;
@@ -716,7 +717,10 @@ std::optional<Source> read_source(Translation& t, const Card& c) {
 void translate_source(Translation& t, const Card& c) {
     if (!need(t, c, 2, "two nodes")) return;
     const auto s = read_source(t, c);
-    if (!s) return;
+    if (!s) {
+        t.source_refused = true;
+        return;
+    }
     const bool voltage = c.kind == 'V';
     if (!s->ac_magnitude) {
         const std::string a = t.name_node(c, c.fields[1], false, false);
@@ -1184,7 +1188,9 @@ struct Nodes {
 // The node the one AC source drives, once the joins are known; its refusals.
 void find_input(Translation& t, const ExpandedDeck& deck, Nodes& n) {
     if (!t.drive) {
-        refuse_deck(t, deck, "the deck has no AC source; ZEST's input is the node it drives");
+        // A source refused for its values has said why already; it may well be
+        // the AC source, so "no AC source" would hide the cause.
+        if (!t.source_refused) refuse_deck(t, deck, "the deck has no AC source; ZEST's input is the node it drives");
         return;
     }
     const Drive& drive = *t.drive;

@@ -208,6 +208,8 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
         Lines deck;
         Lines problems;
     } cases[] = {
+        {{"V1 1 0 AC 1 Rser=50", "R1 1 2 1k", "C1 2 0 1n", ".ac dec 10 1 1k", ".print ac v(2)"},
+         {"deck.cir:2: V1: Rser=50 has no place in an independent source"}}, // and no "no AC source"
         {{"V1 1 0 AC 1", "R1 1 3 1k", "Eop 3 0 opamp 0 2", ".print ac v(3)"},
          {"deck.cir:4: Eop: node opamp has no admittance to anything: only Eop (line 4) names "
           "it, and ngspice finds such a circuit singular"}},
