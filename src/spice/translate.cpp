@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -201,6 +202,7 @@ struct Translation {
     std::map<std::string, const Card*> coupled_by; // inductor -> its K
 
     std::optional<Drive> drive;
+    std::deque<Card> linear_polys; // POLY(1) cards as the linear sources they are
     bool source_refused = false; // a V or I card whose values were refused: it may be the input
     const Card* sweep_card = nullptr;
     std::optional<Real> temperature; // of the circuit: .temp, .options temp=
@@ -611,6 +613,26 @@ std::optional<Real> linear_source_value(Translation& t, const Card& c, const cha
         return std::nullopt;
     }
     return value_in(t, c, c.fields[5]);
+}
+
+// A POLY(1) source with a constant and a linear coefficient is linear: the
+// constant is a DC offset, with no part at AC, and the linear coefficient
+// is the gain. Its card as a linear source's, said once; any other card
+// as it stands.
+const Card& as_linear_poly(Translation& t, const Card& c) {
+    const auto& f = c.fields;
+    std::size_t control = 0; // the field of the first control node
+    if (f.size() > 3 && lower_case(f[3]) == "poly(1)")
+        control = 4;
+    else if (f.size() > 4 && lower_case(f[3]) == "poly" && f[4] == "1")
+        control = 5;
+    if (control == 0 || f.size() != control + 4 || !parse_value(f[control + 2])) return c;
+    Card linear = c;
+    linear.fields = {f[0], f[1], f[2], f[control], f[control + 1], f[control + 3]};
+    t.note(c, f[0] + " is POLY(1) with a constant and a linear coefficient: linear, its " +
+                  (c.kind == 'G' ? "transconductance " : "gain ") + f[control + 3] +
+                  "; the constant " + f[control + 2] + " is a DC offset, with no part at AC");
+    return t.linear_polys.emplace_back(std::move(linear));
 }
 
 void translate_vcvs(Translation& t, const Card& c) {
@@ -1092,9 +1114,9 @@ void translate_card(Translation& t, const Card& c, std::vector<Printed>& prints)
     case 'T':
         return translate_line(t, c);
     case 'E':
-        return translate_vcvs(t, c);
+        return translate_vcvs(t, as_linear_poly(t, c));
     case 'G':
-        return translate_vccs(t, c);
+        return translate_vccs(t, as_linear_poly(t, c));
     case 'V':
     case 'I':
         return translate_source(t, c);

@@ -154,6 +154,12 @@ TEST(Translate, each_card_becomes_its_entries_with_nodes_joined_and_numbered) {
          {"R 1 2 1000", "C 2 0 1e-07"},
          "in: node 1 (/in), driven by V1 (line 2)",
          "out: node 2 (Net-_C1-Pad1_), printed on line 7"},
+        {"a POLY(1) source of a constant and a linear coefficient is the linear source, written either way",
+         {"V1 1 0 AC 1", "R1 1 0 1k", "E1 2 0 POLY(1) 1 0 0.5 5", "R2 2 3 1k",
+          "G1 3 0 poly 1 2 0 1m 2m", "R3 3 0 1k", ".print ac v(3)"}, // as "poly (1) (2 0)" is read
+         {"R 1 0 1000", "A 1 0 2 0 5 1e-06 1e+30", "R 2 3 1000", "J 2 0 3 0.002", "R 3 0 1000"},
+         "in: node 1 (1), driven by V1 (line 2)",
+         "out: node 3 (3), printed on line 8"},
         {"so does a print of the .control block",
          {"V1 in 0 AC 1", "R1 in out 1k", "C1 out 0 1u", ".control", "run",
           "wrdata out.txt vp(out)", ".endc"},
@@ -208,6 +214,9 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
         Lines deck;
         Lines problems;
     } cases[] = {
+        {{"V1 1 0 AC 1", "R1 1 0 1k", "E1 2 0 POLY(1) 1 0 0 5 0.1", "R2 2 0 1k", ".print ac v(2)"},
+         {"deck.cir:4: E1: a behavioural or nonlinear source has no ZEST entry; ZEST's "
+          "controlled sources are linear (two output nodes, two control nodes and a gain)"}},
         {{"V1 1 0 AC 1 Rser=50", "R1 1 2 1k", "C1 2 0 1n", ".ac dec 10 1 1k", ".print ac v(2)"},
          {"deck.cir:2: V1: Rser=50 has no place in an independent source"}}, // and no "no AC source"
         {{"V1 1 0 AC 1", "R1 1 3 1k", "Eop 3 0 opamp 0 2", ".print ac v(3)"},
