@@ -238,6 +238,7 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
         own_nodes += e.own_nodes;
     }
     out.biased = biased;
+    out.own_nodes = own_nodes;
     if (biased > 0) {
         // The temperature the devices were biased at, when the deck sets one.
         std::string at;

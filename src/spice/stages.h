@@ -86,6 +86,7 @@ struct ExpandedDeck {
     // Transistors and diodes the bias stage replaced by their equivalents;
     // its note says the temperature they were biased at.
     std::size_t biased = 0;
+    std::size_t own_nodes = 0; // the nodes of their own the equivalents add
 };
 
 } // namespace zest::spice

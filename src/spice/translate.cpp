@@ -1458,7 +1458,11 @@ std::optional<ImportedDeck> translate_deck(const ExpandedDeck& deck, const Trans
         problems.push_back({u.place, u.element,
                             "the circuit has " + std::to_string(n.used.size()) +
                                 " nodes once the voltage sources without an AC value are shorts; ZEST numbers "
-                                "20 besides the ground"});
+                                "20 besides the ground" +
+                                (deck.own_nodes == 0
+                                     ? std::string()
+                                     : "; the devices biased by ngspice add " + std::to_string(deck.own_nodes) +
+                                           " of them, each device's note names its own")});
     }
     if (t.planned.empty() && problems.size() == problems_before)
         refuse_deck(t, deck, "the deck enters no element");

@@ -118,6 +118,8 @@ TEST(BiasStage, a_device_becomes_cards_named_after_it_in_its_place_with_its_oper
     EXPECT_EQ(b.notes[0].place.line, 3u);
     EXPECT_NE(b.notes[0].text.find("q1: Ic 0.001 A, Vbe 0.001 V, Vce 0 V"), std::string::npos) << b.notes[0].text;
     EXPECT_EQ(b.notes[1].text, "1 device biased by ngspice at the deck's operating point; it adds 1 node of its own");
+    EXPECT_EQ(b.deck.biased, 1u);
+    EXPECT_EQ(b.deck.own_nodes, 1u); // for the count of nodes past 20
 }
 
 TEST(BiasStage, values_are_written_with_every_digit) {

@@ -305,6 +305,24 @@ TEST(Translate, each_deck_zest_cannot_take_is_refused_at_its_card_with_its_reaso
     }
 }
 
+TEST(Translate, a_count_of_nodes_past_20_says_how_many_the_biased_devices_add) {
+    std::vector<std::string> lines = {"V1 1 0 AC 1"};
+    for (int n = 1; n <= 20; ++n)
+        lines.push_back("R" + std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n + 1) + " 1k");
+    lines.push_back(".print ac v(2)");
+    ExpandedDeck deck = expanded(lines);
+    deck.biased = 2;
+    deck.own_nodes = 5;
+    std::vector<Problem> problems;
+    std::vector<Note> notes;
+    EXPECT_FALSE(translate_deck(deck, {}, problems, notes));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problem_text(problems[0]),
+              "deck.cir:22: R20: the circuit has 21 nodes once the voltage sources without an AC value are "
+              "shorts; ZEST numbers 20 besides the ground; the devices biased by ngspice add 5 of them, each "
+              "device's note names its own");
+}
+
 TEST(Translate, what_is_dropped_or_assumed_is_said_once) {
     const Translated t = translate({"V1 in 0 DC 0 AC 2 90", "Vcc vcc 0 12", "Ib vcc out 1m",
                                     "R1 in out 1k tc1=0.01", "C1 out 0 1u ic=0", "R2 out vcc 1meg",
