@@ -34,7 +34,15 @@ std::string joined(const std::vector<std::string>& fields) {
 } // namespace
 
 std::string ngspice_line(const Card& card) {
-    if (card.kind == '.') return joined(card.fields);
+    if (card.kind == '.') {
+        // savecurrents changes only what ngspice saves, but it makes each
+        // device's currents vectors of the AC plot, printed complex in place
+        // of the operating point's values: it is left out.
+        std::vector<std::string> f;
+        for (const std::string& w : card.fields)
+            if (lower_case(w) != "savecurrents") f.push_back(w);
+        return joined(f);
+    }
     std::vector<std::string> f = card.fields;
     if (f.empty()) return {};
     f[0] = element_name(card.kind, f[0]);

@@ -80,7 +80,7 @@ TEST(BiasStage, ngspice_gets_the_circuit_as_written_with_names_it_takes_and_none
     FakeNgspice ngspice;
     ngspice.output = bipolar_values("q.x1.q1", "qn");
     const std::string text = "amp\nvcc vcc 0 12\nx1.l1 a 0 1m\nx1.l2 b 0 1m\nx1.k1 x1.l1 x1.l2 0.5\n"
-                             "x1.q1 c b e qn\nrc vcc c 1k\n.options gmin=1e-13\n.tran 1u 1m\n.print ac v(c)\n"
+                             "x1.q1 c b e qn\nrc vcc c 1k\n.options gmin=1e-13 savecurrents\n.tran 1u 1m\n.print ac v(c)\n"
                              ".model qn npn bf=100\n.end\n";
     bias(text, ngspice);
     ASSERT_EQ(ngspice.decks.size(), 1u);
@@ -89,7 +89,9 @@ TEST(BiasStage, ngspice_gets_the_circuit_as_written_with_names_it_takes_and_none
                              "\nq.x1.q1 c b e qn\n", "\n.options gmin=1e-13\n", "\n.model qn npn bf=100\n",
                              "\nprint @q.x1.q1[gm]\n", "\nprint @qn[rc]\n", "\nset numdgt=17\n"})
         EXPECT_NE(deck.find(line), std::string::npos) << line << " not in\n" << deck;
-    for (const char* absent : {".tran", ".print"}) EXPECT_EQ(deck.find(absent), std::string::npos) << absent;
+    // savecurrents would print a device's current as a complex vector of the AC plot.
+    for (const char* absent : {".tran", ".print", "savecurrents"})
+        EXPECT_EQ(deck.find(absent), std::string::npos) << absent;
     // A title of its own, whatever the deck's (ngspice 39 falls over some).
     EXPECT_EQ(deck.substr(0, deck.find('\n')), "zest-spice: the operating point of a deck");
 }
