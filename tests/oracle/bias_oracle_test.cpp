@@ -55,12 +55,8 @@ TEST_P(DeviceDeck, imported_and_analysed_by_zest_gives_the_rows_of_ngspice_on_th
     EXPECT_EQ(r.screen.find("node skipped"), std::string::npos) << r.screen;
     const Settings& s = r.state->settings;
     const auto ours = zest_points(*r.state, sweep_frequencies(s));
-    const auto name_of = [&d](int node) {
-        const std::string& names = d.nodes[static_cast<std::size_t>(node - 1)];
-        return names.substr(0, names.find(" = "));
-    };
     const std::string ac_only = with_ac_alone(text);
-    const auto spice = ngspice_deck_points(ac_only, name_of(s.innode), name_of(s.outnode));
+    const auto spice = ngspice_deck_points(ac_only, deck_node_name(d, s.innode), deck_node_name(d, s.outnode));
     ASSERT_EQ(spice.size(), ours.size()) << commands;
     const auto a = compare_points(std::string(GetParam()) + " imported", ours, spice, nullptr);
     EXPECT_GT(a.compared, 10);

@@ -321,6 +321,11 @@ std::string spice_netlist(const Netlist& elements, int innode, int outnode,
     return n.str();
 }
 
+std::string deck_node_name(const spice::ImportedDeck& d, int node) {
+    const std::string& names = d.nodes[static_cast<std::size_t>(node - 1)];
+    return names.substr(0, names.find(" = "));
+}
+
 namespace {
 
 // The point of v(out)/v(in) at f, in real arithmetic.

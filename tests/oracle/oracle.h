@@ -14,6 +14,7 @@
 
 #include "real.h"
 #include "session/zest.h"
+#include "spice/translate.h"
 
 namespace zest::oracle {
 
@@ -58,6 +59,10 @@ bool line_floor_acts(const Circuit& c, Real f);
 // The path of the ngspice program, empty when none is installed: the one
 // ZEST_NGSPICE names when it is set, else the first on PATH.
 std::string ngspice_program();
+
+// The deck's name of node `node` of an imported deck, as ngspice knows it: a
+// node of names joined by a supply or an ammeter ("a = b") by its first one.
+std::string deck_node_name(const spice::ImportedDeck& d, int node);
 
 // ngspice's data file (wrdata): frequency, then v(out) and v(in) as real and
 // imaginary parts, one line per point; the gain v(out)/v(in) and its phase.

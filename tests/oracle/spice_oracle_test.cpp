@@ -81,12 +81,7 @@ TEST(SpiceOracle, textbook_decks_imported_give_the_rows_of_ngspice_on_the_deck) 
                                           << r.screen;
         const Settings& s = r.state->settings;
         const auto ours = zest_points(*r.state, sweep_frequencies(s));
-        // A node of names joined ("a = b") by its first name.
-        const auto name_of = [&d](int node) {
-            const std::string& names = d.nodes[static_cast<std::size_t>(node - 1)];
-            return names.substr(0, names.find(" = "));
-        };
-        const auto spice = ngspice_deck_points(text, name_of(s.innode), name_of(s.outnode));
+        const auto spice = ngspice_deck_points(text, deck_node_name(d, s.innode), deck_node_name(d, s.outnode));
         ASSERT_EQ(spice.size(), ours.size()) << commands;
         const auto a = compare_points(name + " imported", ours, spice, &r.state->circuit);
         EXPECT_GT(a.compared, 10);
