@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     InstructionSet set = best_instruction_set();
     if (argc < 3 || argc > 4 || !parse(argv[1], points) || points < 1 ||
         (argc == 4 && !parse_set(argv[3], set))) {
-        std::fprintf(stderr, "usage: zest_sweep_driver POINTS CIRCUIT [scalar|sse2|avx2]\n"
+        std::fprintf(stderr, "usage: zest_sweep_driver POINTS CIRCUIT [scalar|sse2|avx2|avx512]\n"
                              "(an instruction set this processor runs)\n");
         return 2;
     }

@@ -85,7 +85,7 @@ void register_points() {
     for (const char* name : {"ladder2", "ladder5", "ladder10", "ladder15", "ladder20", "dense20",
                              "lines20"}) {
         for (const InstructionSet set :
-             {InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2}) {
+             zest::instruction_sets) {
             if (!can_run(set)) continue;
             const std::string title = std::string("BM_points/") + name + "/" + std::string(name_of(set));
             const std::string circuit = name;

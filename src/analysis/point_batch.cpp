@@ -40,6 +40,7 @@ using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
 using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) != 0; }
 inline bool all(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3; }
+inline V splat(Real x) { return reinterpret_cast<V>(_mm_set1_pd(x)); }
 #include "analysis/point_batch_lanes.inc"
 } // namespace sse2
 
@@ -57,6 +58,7 @@ using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
 using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0; }
 inline bool all(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15; }
+inline V splat(Real x) { return reinterpret_cast<V>(_mm256_set1_pd(x)); }
 // Every function of this copy is compiled for AVX2 (the pragma above) and
 // is called only where can_run(avx2).
 #include "analysis/point_batch_lanes.inc"
@@ -68,7 +70,41 @@ inline bool all(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)
 #pragma GCC pop_options
 #endif
 
-static_assert(sse2::lanes <= max_lanes && avx2::lanes <= max_lanes);
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq")
+#endif
+
+// Eight doubles per 512-bit vector: AVX-512 (its foundation, and the
+// doubleword and quadword instructions that turn a lane mask into a vector).
+namespace avx512 {
+constexpr int lanes = 8;
+using V = Real __attribute__((vector_size(lanes * sizeof(Real))));
+using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
+inline unsigned lanes_set(Mask m) {
+    const __m512i bits = reinterpret_cast<__m512i>(m);
+    return _mm512_test_epi64_mask(bits, bits);
+}
+inline bool any(Mask m) { return lanes_set(m) != 0; }
+inline bool all(Mask m) { return lanes_set(m) == 0xff; }
+// A broadcast: written lane by lane, the compiler built it of eight masked
+// broadcasts and, in the minor's builder, once mixed up two of its masks.
+inline V splat(Real x) { return reinterpret_cast<V>(_mm512_set1_pd(x)); }
+// Every function of this copy is compiled for AVX-512 (the pragma above)
+// and is called only where can_run(avx512).
+#include "analysis/point_batch_lanes.inc"
+} // namespace avx512
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+static_assert(sse2::lanes <= max_lanes && avx2::lanes <= max_lanes &&
+              avx512::lanes <= max_lanes);
 
 #endif // ZEST_X86_LANES
 
@@ -76,6 +112,7 @@ static_assert(sse2::lanes <= max_lanes && avx2::lanes <= max_lanes);
 
 std::string_view name_of(InstructionSet set) {
     switch (set) {
+    case InstructionSet::avx512: return "avx512";
     case InstructionSet::avx2: return "avx2";
     case InstructionSet::sse2: return "sse2";
     case InstructionSet::scalar: break;
@@ -85,6 +122,7 @@ std::string_view name_of(InstructionSet set) {
 
 int lanes_of(InstructionSet set) {
 #if ZEST_X86_LANES
+    if (set == InstructionSet::avx512) return avx512::lanes;
     if (set == InstructionSet::avx2) return avx2::lanes;
     if (set == InstructionSet::sse2) return sse2::lanes;
 #else
@@ -102,6 +140,10 @@ bool can_run(InstructionSet set) {
         return true;
     case InstructionSet::avx2:
         return __builtin_cpu_supports("avx2") != 0;
+    case InstructionSet::avx512:
+        // The processor's answer includes whether the system saves the
+        // 512-bit registers.
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0;
 #else
     default:
         break;
@@ -111,6 +153,7 @@ bool can_run(InstructionSet set) {
 }
 
 InstructionSet best_instruction_set() {
+    if (can_run(InstructionSet::avx512)) return InstructionSet::avx512;
     if (can_run(InstructionSet::avx2)) return InstructionSet::avx2;
     if (can_run(InstructionSet::sse2)) return InstructionSet::sse2;
     return InstructionSet::scalar;
@@ -179,7 +222,9 @@ void sweep_points(InstructionSet set, Circuit& c, const SweepPlan& plan, PointBa
             continue;
         }
 #if ZEST_X86_LANES
-        if (set == InstructionSet::avx2) {
+        if (set == InstructionSet::avx512) {
+            avx512::sweep_lanes(c, plan, omega, count, out);
+        } else if (set == InstructionSet::avx2) {
             avx2::sweep_lanes(c, plan, omega, count, out);
         } else {
             sse2::sweep_lanes(c, plan, omega, count, out);

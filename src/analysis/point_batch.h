@@ -19,25 +19,26 @@ namespace zest {
 
 // The instruction sets a batch can be computed with. scalar is sweep_point
 // once per point; it runs everywhere.
-enum class InstructionSet { scalar, sse2, avx2 };
-constexpr std::array<InstructionSet, 3> instruction_sets{
-    InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2};
+enum class InstructionSet { scalar, sse2, avx2, avx512 };
+constexpr std::array<InstructionSet, 4> instruction_sets{
+    InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512};
 
-// "scalar", "sse2" or "avx2".
+// "scalar", "sse2", "avx2" or "avx512".
 std::string_view name_of(InstructionSet set);
 
 // The most lanes any instruction set uses; every batch has room for this many.
-constexpr int max_lanes = 4;
+constexpr int max_lanes = 8;
 
-// Points per batch: avx2 4 (256-bit vectors of doubles), sse2 2 (128-bit),
-// scalar 1.
+// Points per batch: avx512 8 (512-bit vectors of doubles), avx2 4 (256-bit),
+// sse2 2 (128-bit), scalar 1.
 int lanes_of(InstructionSet set);
 
 // Whether this processor (and this build) can run the instruction set.
 bool can_run(InstructionSet set);
 
-// The widest instruction set this processor runs: avx2 where it has AVX2,
-// else sse2 on x86-64, else scalar.
+// The widest instruction set this processor runs: avx512 where it has
+// AVX-512 (F and DQ), else avx2 where it has AVX2, else sse2 on x86-64, else
+// scalar.
 InstructionSet best_instruction_set();
 
 // The frequency points of one batch and, once computed, their cofactors.

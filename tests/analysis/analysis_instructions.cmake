@@ -2,9 +2,9 @@
 # - no fused multiply-add (FMA3 or FMA4, scalar or packed) anywhere: a fused
 #   operation rounds once where the program's arithmetic rounds twice, and
 #   would change result bits;
-# - VEX-encoded (AVX) instructions only in the functions of the AVX2 batch,
-#   which run only after the processor has been asked; anything else must
-#   run on every x86-64.
+# - VEX- or EVEX-encoded (AVX) instructions only in the functions of the AVX2
+#   and AVX-512 batches, which run only after the processor has been asked;
+#   anything else must run on every x86-64.
 #   cmake -DOBJDUMP=objdump "-DOBJECTS=a.o|b.o" -P analysis_instructions.cmake
 if(NOT OBJDUMP OR NOT OBJECTS)
   message(FATAL_ERROR "analysis_instructions.cmake needs OBJDUMP and OBJECTS")
@@ -36,11 +36,11 @@ foreach(object IN LISTS objects)
       set(function "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^ *[0-9a-f]+:\t(v[a-z0-9]+)")
       set(instruction "${CMAKE_MATCH_1}")
-      if(NOT function MATCHES "::avx2::")
+      if(NOT function MATCHES "::avx(2|512)::")
         message(FATAL_ERROR "${object}: AVX instruction ${instruction} in ${function}, "
                             "which runs on processors without AVX")
       endif()
     endif()
   endforeach()
-  message(STATUS "${object}: no fused multiply-add, AVX only in the AVX2 batch")
+  message(STATUS "${object}: no fused multiply-add, AVX only in the AVX2 and AVX-512 batches")
 endforeach()

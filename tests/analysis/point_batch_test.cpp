@@ -374,7 +374,10 @@ TEST(PointBatch, the_widest_set_the_processor_runs_is_chosen) {
     EXPECT_TRUE(can_run(InstructionSet::sse2));
     EXPECT_EQ(lanes_of(InstructionSet::sse2), 2);
     if (!std::ifstream("/proc/cpuinfo")) GTEST_SKIP() << "no /proc/cpuinfo to ask";
-    EXPECT_EQ(lanes_of(best), cpuinfo_has_flag("avx2") ? 4 : 2);
+    const int widest = cpuinfo_has_flag("avx512f") && cpuinfo_has_flag("avx512dq") ? 8
+                       : cpuinfo_has_flag("avx2")                                   ? 4
+                                                                                   : 2;
+    EXPECT_EQ(lanes_of(best), widest);
 #endif
 }
 
