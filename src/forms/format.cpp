@@ -93,10 +93,21 @@ bool scaled_twelve_of(Real a, Twelve& t) {
         };
         long double y = scaled(11 - e10);
         if (y >= 1e12L) y = scaled(11 - ++e10);
-        const long double whole = std::floor(y);
+        // The whole part of y without changing the rounding mode: where the
+        // significand's last bit is 1 (from 2^63 on), y + 2^63 is y rounded
+        // to an integer, and taking 2^63 away again is exact; one less where
+        // that rounded up. std::floor and the conversion to an integer each
+        // switch the rounding mode twice, which cost more than the rest of a
+        // number form together.
+        constexpr long double two_63 = 9223372036854775808.0L;
+        const long double nearest = (y + two_63) - two_63;
+        const long double whole = nearest > y ? nearest - 1 : nearest;
         const long double fraction = y - whole; // exact: y < 2^40
         if (std::fabs(fraction - 0.5L) <= 1e-7L) return false;
-        t.digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+        // whole < 2^40 is a double exactly, and a double converts to an
+        // integer without a change of rounding mode.
+        t.digits = static_cast<std::uint64_t>(static_cast<double>(whole)) +
+                   (fraction > 0.5L ? 1 : 0);
         t.exp = e10;
         if (t.digits == powers_of_ten[12]) { // rounded up to the next power of ten
             t.digits = powers_of_ten[11];
