@@ -117,10 +117,68 @@ bool scaled_twelve_of(Real a, Twelve& t) {
     }
 }
 
+// The 12 digits of a positive normal a below about 10^12 (and from about
+// 10^-16), exactly, in integers: a is m * 2^b with m an integer of 53 bits,
+// so a * 10^k is m * 5^k * 2^(b + k), and for 0 <= k <= 27 the product m * 5^k
+// (below 2^116) is an exact 128-bit integer, whose whole part and remainder
+// after the binary point a shift gives. The table's values (frequencies,
+// gains, phases, delays) are almost all of this range. False where the
+// remainder is exactly one half (rounded as the exact form rounds it) or a
+// is outside the range.
+bool integer_twelve_of(Real a, Twelve& t) {
+    __extension__ using Wide = unsigned __int128;
+    static constexpr std::array<std::uint64_t, 28> fives = [] {
+        std::array<std::uint64_t, 28> f{};
+        f[0] = 1;
+        for (std::size_t k = 1; k < f.size(); ++k) f[k] = f[k - 1] * 5;
+        return f;
+    }();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) return false;
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    // floor((biased - 1023) * log10(2)): the decimal exponent or one less.
+    int e10 = ((biased - 1023) * 78913) >> 18;
+    if (e10 < -16 || e10 > 11) return false;
+    // a * 10^(11 - e10) in [10^11, 10^13): the whole part and what the shift
+    // drops, for the power k.
+    int k = 11 - e10;
+    const auto scaled = [m, biased](int power, Wide& whole, Wide& rest, int& dropped) {
+        const Wide p = Wide{m} * fives[static_cast<std::size_t>(power)];
+        const int shift = biased - 1075 + power; // a * 10^power = p * 2^shift
+        dropped = shift < 0 ? -shift : 0;
+        whole = shift < 0 ? p >> dropped : p << shift;
+        rest = shift < 0 ? p - (whole << dropped) : 0;
+    };
+    Wide whole = 0;
+    Wide rest = 0;
+    int dropped = 0;
+    scaled(k, whole, rest, dropped);
+    if (whole >= powers_of_ten[12]) {
+        if (k == 0) return false;
+        ++e10;
+        scaled(--k, whole, rest, dropped);
+    }
+    if (dropped > 0) {
+        const Wide half = Wide{1} << (dropped - 1);
+        if (rest == half) return false;
+        if (rest > half) ++whole;
+    }
+    t.digits = static_cast<std::uint64_t>(whole);
+    t.exp = e10;
+    if (t.digits == powers_of_ten[12]) { // rounded up to the next power of ten
+        t.digits = powers_of_ten[11];
+        ++t.exp;
+    }
+    return true;
+}
+
 // The 12 digits of |x| for a finite x.
 Twelve twelve_of(Real x) {
     const Real a = std::fabs(x);
     if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_twelve_of(x);
+    if (Twelve t; integer_twelve_of(a, t)) return t;
     if (Twelve t; scaled_twelve_of(a, t)) return t;
     // The same 12 digits from the shortest form that reads back as x
     // (std::to_chars without a precision, several times quicker than the
