@@ -358,7 +358,10 @@ TEST(FormatSci, digits_are_those_of_the_correctly_rounded_12_digit_form) {
     std::mt19937_64 rng(20261220);
     std::vector<Real> values = {std::numeric_limits<Real>::max(), std::numeric_limits<Real>::min(),
                                 std::numeric_limits<Real>::denorm_min(), 1e-310, 0.1, 0.5,
-                                123456789012.5, 999999999999.5, 9.999999999995, 1e22, 1e23};
+                                123456789012.5, 999999999999.5, 9.999999999995, 1e22, 1e23,
+                                // the edges of the range worked out in integers
+                                1e-16, 9.99999999999e-17, 1.00000000000049e-16, 999999999999.4,
+                                999999999999.6, 1e12, 1234567890.125, 0x1p-53, 0x1p40};
     // Any bit pattern of a finite double.
     for (int i = 0; i < 100000; ++i) {
         const std::uint64_t bits = rng();
