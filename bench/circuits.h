@@ -76,10 +76,33 @@ inline TestCircuit dense(int nodes) {
     return c;
 }
 
-// A circuit by name: "ladder:N" or "dense:N" for N nodes (2 to 20), else
+// A fully coupled circuit of `nodes` nodes (2 to 20): every node coupled by R
+// and C to the common node and to every other node, so that every entry of
+// its matrix is an admittance from the start and the work of a point grows
+// with the node count alone, as the sum of the squares of the rows below each
+// pivot; the gain is taken from node 1 to the last node.
+inline TestCircuit full(int nodes) {
+    TestCircuit c;
+    clear_store(c.circuit, c.settings);
+    for (int k = 1; k <= nodes; ++k) {
+        const auto node = static_cast<NodeNumber>(k);
+        c.resistor(node, 0, 10000.0 * (1 + k % 3));
+        c.capacitor(node, 0, 10e-12 * (1 + k % 4));
+        for (int other = k + 1; other <= nodes; ++other) {
+            c.resistor(node, static_cast<NodeNumber>(other), 1000.0 * (1 + (k + other) % 5));
+            c.capacitor(node, static_cast<NodeNumber>(other), 1e-12 * (1 + (k + other) % 3));
+        }
+    }
+    c.settings.innode = 1;
+    c.settings.outnode = static_cast<NodeNumber>(nodes);
+    return c;
+}
+
+// A circuit by name: "ladder:N", "dense:N" or "full:N" for N nodes (2 to 20), else
 // a command file as load_circuit reads it. False when there is none.
 inline bool circuit_named(const std::string& name, TestCircuit& out) {
-    for (const auto& [family, make] : {std::pair{"ladder:", &ladder}, std::pair{"dense:", &dense}}) {
+    for (const auto& [family, make] :
+         {std::pair{"ladder:", &ladder}, std::pair{"dense:", &dense}, std::pair{"full:", &full}}) {
         const std::string prefix = family;
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string count = name.substr(prefix.size());

@@ -101,19 +101,22 @@ void register_points() {
     }
 }
 
-// The cost of a point against the number of nodes, 2 to 20, for the ladder
-// and the dense circuit, with the instruction set the sweep uses.
+// The cost of a point against the number of nodes, 2 to 20, for the ladder,
+// the dense circuit and the fully coupled one, with each instruction set
+// this processor runs.
 void register_node_counts() {
-    const InstructionSet set = best_instruction_set();
-    for (const char* family : {"ladder", "dense"}) {
-        for (int nodes = 2; nodes <= max_node; ++nodes) {
-            const std::string title = std::string("BM_nodes/") + family + "/" +
-                                      std::to_string(nodes) + "/" + std::string(name_of(set));
-            const bool is_ladder = family == std::string_view("ladder");
-            benchmark::RegisterBenchmark(title.c_str(), [is_ladder, nodes, set](benchmark::State& state) {
-                TestCircuit c = is_ladder ? ladder(nodes) : dense(nodes);
-                run_points(state, c, set);
-            });
+    for (const InstructionSet set : zest::instruction_sets) {
+        if (!can_run(set)) continue;
+        for (const auto& [family, make] :
+             {std::pair{"ladder", &ladder}, std::pair{"dense", &dense}, std::pair{"full", &full}}) {
+            for (int nodes = 2; nodes <= max_node; ++nodes) {
+                const std::string title = std::string("BM_nodes/") + family + "/" +
+                                          std::to_string(nodes) + "/" + std::string(name_of(set));
+                benchmark::RegisterBenchmark(title.c_str(), [make, nodes, set](benchmark::State& state) {
+                    TestCircuit c = make(nodes);
+                    run_points(state, c, set);
+                });
+            }
         }
     }
 }
