@@ -22,6 +22,7 @@ using Count = int;
 inline V splat(Real x) { return x; }
 inline Index splat_index(int i) { return i; }
 inline V abs_of(V x) { return std::fabs(x); }
+inline V larger_of(V a, V b) { return a > b ? a : b; }
 inline bool any(Mask m) { return m; }
 inline bool all(Mask m) { return m; }
 inline V select(Mask m, V if_true, V if_false) { return m ? if_true : if_false; }

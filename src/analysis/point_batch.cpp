@@ -41,6 +41,9 @@ using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) != 0; }
 inline bool all(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3; }
 inline V splat(Real x) { return reinterpret_cast<V>(_mm_set1_pd(x)); }
+inline V larger_of(V a, V b) {
+    return reinterpret_cast<V>(_mm_max_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+}
 #include "analysis/point_batch_lanes.inc"
 } // namespace sse2
 
@@ -59,6 +62,10 @@ using Mask = long long __attribute__((vector_size(lanes * sizeof(Real))));
 inline bool any(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0; }
 inline bool all(Mask m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 15; }
 inline V splat(Real x) { return reinterpret_cast<V>(_mm256_set1_pd(x)); }
+inline V larger_of(V a, V b) {
+    return reinterpret_cast<V>(
+        _mm256_max_pd(reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b)));
+}
 // Every function of this copy is compiled for AVX2 (the pragma above) and
 // is called only where can_run(avx2).
 #include "analysis/point_batch_lanes.inc"
@@ -92,6 +99,12 @@ inline bool all(Mask m) { return lanes_set(m) == 0xff; }
 // A broadcast: written lane by lane, the compiler built it of eight masked
 // broadcasts and, in the minor's builder, once mixed up two of its masks.
 inline V splat(Real x) { return reinterpret_cast<V>(_mm512_set1_pd(x)); }
+// (The zero-masked form with every lane set is the plain maximum; the plain
+// intrinsic of GCC 12 warns of its own undefined source.)
+inline V larger_of(V a, V b) {
+    return reinterpret_cast<V>(
+        _mm512_maskz_max_pd(0xff, reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b)));
+}
 // Every function of this copy is compiled for AVX-512 (the pragma above)
 // and is called only where can_run(avx512).
 #include "analysis/point_batch_lanes.inc"
