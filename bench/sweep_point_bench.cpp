@@ -84,8 +84,7 @@ bool make_circuit(const std::string& name, TestCircuit& c) {
 void register_points() {
     for (const char* name : {"ladder2", "ladder5", "ladder10", "ladder15", "ladder20", "dense20",
                              "lines20"}) {
-        for (const InstructionSet set :
-             zest::instruction_sets) {
+        for (const InstructionSet set : zest::instruction_sets) {
             if (!can_run(set)) continue;
             const std::string title = std::string("BM_points/") + name + "/" + std::string(name_of(set));
             const std::string circuit = name;
@@ -112,10 +111,11 @@ void register_node_counts() {
             for (int nodes = 2; nodes <= max_node; ++nodes) {
                 const std::string title = std::string("BM_nodes/") + family + "/" +
                                           std::to_string(nodes) + "/" + std::string(name_of(set));
-                benchmark::RegisterBenchmark(title.c_str(), [make, nodes, set](benchmark::State& state) {
+                const auto run = [make, nodes, set](benchmark::State& state) {
                     TestCircuit c = make(nodes);
                     run_points(state, c, set);
-                });
+                };
+                benchmark::RegisterBenchmark(title.c_str(), run);
             }
         }
     }

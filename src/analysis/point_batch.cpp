@@ -42,7 +42,8 @@ inline bool any(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) !
 inline bool all(Mask m) { return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3; }
 inline V splat(Real x) { return reinterpret_cast<V>(_mm_set1_pd(x)); }
 inline V larger_of(V a, V b) {
-    return reinterpret_cast<V>(_mm_max_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+    return reinterpret_cast<V>(
+        _mm_max_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
 }
 #include "analysis/point_batch_lanes.inc"
 } // namespace sse2
@@ -96,8 +97,8 @@ inline unsigned lanes_set(Mask m) {
 }
 inline bool any(Mask m) { return lanes_set(m) != 0; }
 inline bool all(Mask m) { return lanes_set(m) == 0xff; }
-// A broadcast: written lane by lane, the compiler built it of eight masked
-// broadcasts and, in the minor's builder, once mixed up two of its masks.
+// A broadcast: written lane by lane, GCC 12 built it of eight masked
+// broadcasts, and at -O3 the minor's builder then gave some lanes wrong values.
 inline V splat(Real x) { return reinterpret_cast<V>(_mm512_set1_pd(x)); }
 // (The zero-masked form with every lane set is the plain maximum; the plain
 // intrinsic of GCC 12 warns of its own undefined source.)
