@@ -63,60 +63,6 @@ Twelve exact_twelve_of(Real x) {
             exponent_at(buf.data() + 14, res.ptr)};
 }
 
-// The same 12 digits for most values, faster: |x| scaled into
-// [1e11, 1e12) by an exact power of ten in long double arithmetic (64-bit
-// significand), one rounding of at most 2^-64 of the result, less than
-// 6e-8; the integer nearest is then the 12 digits unless the fraction lies
-// within 1e-7 of a half, where the scaled value alone cannot tell which way
-// the exact one rounds. False then, and where the power of ten would not be
-// exact (|x| outside about 1e-16 .. 1e38) or long double has no 64-bit
-// significand.
-bool scaled_twelve_of(Real a, Twelve& t) {
-    if constexpr (std::numeric_limits<long double>::digits < 64) {
-        return false;
-    } else {
-        // 10^0 .. 10^27: 5^27 < 2^64, so each is exact.
-        static constexpr std::array<long double, 28> tens = {
-            1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-            1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-            1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &a, sizeof bits);
-        const int binary_exp = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-        // floor(binary_exp * log10(2)): the decimal exponent or one less.
-        int e10 = (binary_exp * 78913) >> 18;
-        // The powers used, 10^(11 - e10) and one less, must be in the table.
-        if (e10 < -16 || e10 > 37) return false;
-        const auto scaled = [a](int k) {
-            return k >= 0 ? static_cast<long double>(a) * tens[static_cast<std::size_t>(k)]
-                          : static_cast<long double>(a) / tens[static_cast<std::size_t>(-k)];
-        };
-        long double y = scaled(11 - e10);
-        if (y >= 1e12L) y = scaled(11 - ++e10);
-        // The whole part of y without changing the rounding mode: where the
-        // significand's last bit is 1 (from 2^63 on), y + 2^63 is y rounded
-        // to an integer, and taking 2^63 away again is exact; one less where
-        // that rounded up. std::floor and the conversion to an integer each
-        // switch the rounding mode twice, which cost more than the rest of a
-        // number form together.
-        constexpr long double two_63 = 9223372036854775808.0L;
-        const long double nearest = (y + two_63) - two_63;
-        const long double whole = nearest > y ? nearest - 1 : nearest;
-        const long double fraction = y - whole; // exact: y < 2^40
-        if (std::fabs(fraction - 0.5L) <= 1e-7L) return false;
-        // whole < 2^40 is a double exactly, and a double converts to an
-        // integer without a change of rounding mode.
-        t.digits = static_cast<std::uint64_t>(static_cast<double>(whole)) +
-                   (fraction > 0.5L ? 1 : 0);
-        t.exp = e10;
-        if (t.digits == powers_of_ten[12]) { // rounded up to the next power of ten
-            t.digits = powers_of_ten[11];
-            ++t.exp;
-        }
-        return true;
-    }
-}
-
 // The 12 digits of a positive normal a below about 10^12 (and from about
 // 10^-16), exactly, in integers: a is m * 2^b with m an integer of 53 bits,
 // so a * 10^k is m * 5^k * 2^(b + k), and for 0 <= k <= 27 the product m * 5^k
@@ -136,7 +82,6 @@ bool integer_twelve_of(Real a, Twelve& t) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &a, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    if (biased == 0 || biased == 0x7ff) return false;
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     // floor((biased - 1023) * log10(2)): the decimal exponent or one less.
     int e10 = ((biased - 1023) * 78913) >> 18;
@@ -179,7 +124,6 @@ Twelve twelve_of(Real x) {
     const Real a = std::fabs(x);
     if (a == 0 || a < std::numeric_limits<Real>::min()) return exact_twelve_of(x);
     if (Twelve t; integer_twelve_of(a, t)) return t;
-    if (Twelve t; scaled_twelve_of(a, t)) return t;
     // The same 12 digits from the shortest form that reads back as x
     // (std::to_chars without a precision, several times quicker than the
     // exact form). For a normal double its rounding interval is less than

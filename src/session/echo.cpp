@@ -12,22 +12,19 @@ void keep_for_log(Zest& z, std::string_view logged) {
     log_line(z, logged);
 }
 
-// A close that fails is reported, unless a failed write already was. The
-// logfile is closed before anything is written about it, so a screen that
-// fails then leaves nothing to be done again.
-enum class Report { close_failure, nothing };
-void close_logfile(Zest& z, Report report) {
+// Closes the logfile; false when the close failed. The logfile is closed
+// before anything is written about it, so a screen that fails then leaves
+// nothing to be done again.
+bool close_logfile(Zest& z) {
     const bool was_open = z.logfile.is_open();
     const bool closed = z.logfile.close();
     z.settings.logging = false;
     if (was_open && z.logging_ended) z.logging_ended(z);
-    if (!closed && report == Report::close_failure) write_cannot_write(z.io, z.logfile.name());
+    return closed;
 }
 } // namespace
 
 std::string word_line(std::string_view word) { return std::string(word.substr(0, word_capacity)); }
-
-void echo_word(Zest& z, std::string_view word) { set_echoline(z, word_line(word)); }
 
 void set_echoline(Zest& z, std::string_view text) {
     z.echoline = std::string(text.substr(0, echoline_capacity));
@@ -53,7 +50,7 @@ void commit_log(Zest& z) {
     z.log_pending.clear();
     if (failed) {
         // Logging ends; the session and its circuit go on.
-        close_logfile(z, Report::nothing);
+        static_cast<void>(close_logfile(z)); // the failed write is reported
         write_cannot_write(z.io, z.logfile.name());
     }
 }
@@ -64,7 +61,9 @@ void discard_log(Zest& z, std::size_t kept) {
 
 void end_logging(Zest& z) {
     commit_log(z);
-    close_logfile(z, Report::close_failure);
+    // A close that fails is reported, unless a failed write already was
+    // (and closed the logfile, whose second close has nothing to fail).
+    if (!close_logfile(z)) write_cannot_write(z.io, z.logfile.name());
 }
 
 } // namespace zest

@@ -18,13 +18,12 @@
 namespace zest {
 
 // A word line: a MODIFY keyword or answer in the characters a word is read
-// with (`widt` for `width`), in the echo, in the session so far that a new
-// logfile begins with and in the command files zest-spice writes, so that
-// a logfile and the logfile of its replay are the same.
+// with (`widt` for `width`), as the echo shows it (read_word reads no more),
+// in the session so far that a new logfile begins with and in the command
+// files zest-spice writes, so that a logfile and the logfile of its replay
+// are the same.
 constexpr std::size_t word_capacity = 4;
 std::string word_line(std::string_view word);
-// echoline := the word line of `word`; then echo.
-void echo_word(Zest& z, std::string_view word);
 
 // echoline := text, cut to its 80 characters; then echo.
 void set_echoline(Zest& z, std::string_view text);

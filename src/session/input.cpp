@@ -2,6 +2,7 @@
 
 #include <istream>
 
+#include "forms/value.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/text_file.h"

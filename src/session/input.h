@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "forms/value.h"
 #include "platform/text_file.h"
 #include "real.h"
 #include "session/zest.h"

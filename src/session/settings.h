@@ -38,6 +38,9 @@ struct Settings {
 // Capacity of every file name.
 constexpr std::size_t name_capacity = 12;
 
+// Rows a sweep may write before it stops counting.
+constexpr int max_sweep_rows = 32767;
+
 // Sets tick from plotwidth and rebuilds gridline and dotline.
 void make_templates(Settings& s);
 

@@ -13,7 +13,4 @@ namespace zest {
 
 void sweep(Zest& z);
 
-// Rows a sweep may write before it stops counting.
-constexpr int max_sweep_rows = 32767;
-
 } // namespace zest

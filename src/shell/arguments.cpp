@@ -9,7 +9,6 @@ namespace zest {
 
 namespace {
 
-constexpr std::string_view usage_line = "usage: zest [--help | --version]\n";
 constexpr std::string_view usage_text =
     "usage: zest [--help | --version]\n"
     "\n"
@@ -21,13 +20,16 @@ constexpr std::string_view usage_text =
     "  --version  show the version and exit\n"
     "\n"
     "The manual: man zest (doc/zest.1 in the source tree).\n";
+// Its first line, after a refused argument.
+constexpr std::string_view usage_line = usage_text.substr(0, usage_text.find('\n') + 1);
 
 } // namespace
 
 std::optional<int> answer_arguments(std::span<const std::string_view> args,
                                     std::string_view version, std::ostream& out, std::ostream& err) {
     if (args.empty()) return std::nullopt;
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+    const bool known = args[0] == "--help" || args[0] == "--version";
+    if (args.size() == 1 && known) {
         if (args[0] == "--help")
             out << usage_text;
         else
@@ -39,7 +41,7 @@ std::optional<int> answer_arguments(std::span<const std::string_view> args,
         err << "zest: " << screen_write_failed << " (code " << code_write_failed << ")\n";
         return code_write_failed;
     }
-    if (args[0] == "--help" || args[0] == "--version")
+    if (known)
         err << "zest: too many arguments\n";
     else if (args[0].starts_with('-'))
         err << "zest: unknown option " << args[0] << '\n';

@@ -43,7 +43,7 @@ bool ask_choice(Zest& z, std::string_view prompt, std::string_view when_true,
     for (;;) {
         write_line(z.io, prompt);
         const std::string answer = word_from_current(z);
-        echo_word(z, answer);
+        set_echoline(z, answer);
         const int q = position(keyword_of(answer), value_keywords);
         if (q == position(when_true, value_keywords)) return true;
         if (q == position(when_false, value_keywords)) return false;
@@ -231,7 +231,7 @@ std::string read_parameter_word(Zest& z) {
 // One turn: a parameter word and its answer. True when it ends the dialogue.
 bool modify_turn(Zest& z) {
     const std::string word = read_parameter_word(z);
-    echo_word(z, word);
+    set_echoline(z, word);
     const std::string key = keyword_of(word);
     const int at = position(key, parameter_keywords);
     for (std::size_t i = 0; i < parameters.size(); ++i)
@@ -249,14 +249,14 @@ void modify_defaults(Zest& z) {
     try {
         for (bool done = false; !done;) log_step(z, [&] { done = modify_turn(z); });
     } catch (const CommandFileEnded&) {
-        log_step(z, [&z] { log_line(z, word_line("none")); });
+        log_step(z, [&z] { log_line(z, "none"); });
         throw;
     } catch (const KeyboardEnded&) {
-        log_step(z, [&z] { log_line(z, word_line("none")); });
+        log_step(z, [&z] { log_line(z, "none"); });
         throw;
     } catch (const Interrupted&) {
         // Ctrl-C ends the dialogue as "none" would: the turns before it stay.
-        log_step(z, [&z] { log_line(z, word_line("none")); });
+        log_step(z, [&z] { log_line(z, "none"); });
         throw;
     }
 }

@@ -75,6 +75,9 @@ std::string control_lines(const std::vector<Biased>& devices) {
     return text + ".endc\n";
 }
 
+// The deck ngspice is given: the circuit with its supplies and models, each
+// element named as ngspice takes it (element_name), and the control lines
+// that print every value the devices' equivalents need.
 std::string deck_text(const ExpandedDeck& deck, const std::vector<Biased>& devices) {
     // A title of our own: ngspice 39 falls over some titles (one holding
     // "r=", "c=" or "l=").
@@ -169,10 +172,6 @@ std::string element_name(char kind, const std::string& name) {
     return std::string(1, letter) + "." + n;
 }
 
-std::string operating_point_deck(const ExpandedDeck& deck) {
-    return deck_text(deck, devices_of(deck));
-}
-
 ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vector<Problem>& problems,
                        std::vector<Note>& notes) {
     bool any = false;
@@ -196,15 +195,16 @@ ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vec
     bool told = false;
     std::size_t biased = 0;
     std::size_t own_nodes = 0;
+    // The devices are in the order of their cards, one a card at most.
+    std::size_t next = 0;
     for (const Card& c : deck.cards) {
         if (!needs_operating_point(c)) {
             out.cards.push_back(c);
             continue;
         }
         const std::string name = c.fields.empty() ? std::string() : c.fields[0];
-        const Biased* b = nullptr;
-        for (const Biased& d : devices)
-            if (d.device.card == &c) b = &d;
+        const Biased* b =
+            next < devices.size() && devices[next].device.card == &c ? &devices[next++] : nullptr;
         if (b == nullptr) {
             problems.push_back({c.place, name, read_device(c, deck.models).refusal});
             continue;

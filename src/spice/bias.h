@@ -23,11 +23,6 @@ bool needs_operating_point(const Card& card);
 ExpandedDeck bias_deck(const ExpandedDeck& deck, const RunNgspice& run, std::vector<Problem>& problems,
                        std::vector<Note>& notes);
 
-// The deck ngspice is given: the circuit with its supplies and models, each
-// element named as ngspice takes it (element_name), and the control lines
-// that print every value the devices' equivalents need.
-std::string operating_point_deck(const ExpandedDeck& deck);
-
 // The name under which a card of this kind goes to ngspice: its own when it
 // begins with its letter, else the letter, a dot and the name ("q.x1.q1"),
 // as ngspice itself names the elements of a subcircuit; in lower case.

@@ -26,7 +26,6 @@ std::string line_of(std::initializer_list<std::string> fields) {
 
 // The sweep's own end: a point meant to fall on fmax is still swept.
 constexpr Real end_tolerance = 1e-9;
-constexpr int max_points = 32767;
 
 // The open stub's far end has no other element; ngspice wants a DC path
 // there. A resistance of 1e12 Z0 changes the stub's admittance by about
@@ -115,7 +114,7 @@ std::vector<Real> sweep_frequencies(const Settings& s) {
     for (Real f = s.fmin; f <= last;) {
         fs.push_back(f);
         const Real next = s.fsca ? f * s.fdel : f + s.fdel;
-        if (!(next > f) || fs.size() == max_points) break;
+        if (!(next > f) || fs.size() == static_cast<std::size_t>(max_sweep_rows)) break;
         f = next;
     }
     return fs;

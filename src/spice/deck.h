@@ -59,6 +59,12 @@ std::string sweep_comment(const Settings& s);
 constexpr std::string_view display_comment_start = "* ZEST display:";
 constexpr std::string_view sweep_comment_start = "* ZEST sweep:";
 
+// Whether a line is one of the comments above, which the import reads.
+inline bool is_zest_comment(std::string_view line) {
+    return line.starts_with(entry_comment_start) || line.starts_with(display_comment_start) ||
+           line.starts_with(sweep_comment_start);
+}
+
 // Whether fdel is the step that fstp gives on the scale of fsca.
 bool step_derived(const Settings& s);
 

@@ -338,25 +338,7 @@ const NeededValues& needed_values(DeviceKind kind) {
     return bsim4;
 }
 
-Equivalent device_equivalent(const Device& device, const DeviceValues& values) {
-    switch (device.kind) {
-    case DeviceKind::diode:
-        return diode_equivalent(device, values);
-    case DeviceKind::bipolar:
-        return bipolar_equivalent(device, values);
-    case DeviceKind::jfet:
-        return jfet_equivalent(device, values);
-    case DeviceKind::mesfet:
-        return mesfet_equivalent(device, values);
-    case DeviceKind::mosfet:
-        return mosfet_equivalent(device, values);
-    case DeviceKind::bsim3:
-        return bsim3_equivalent(device, values);
-    case DeviceKind::bsim4:
-        break;
-    }
-    return bsim4_equivalent(device, values);
-}
+namespace {
 
 // Anode A, cathode K; the series resistance RS/area to an inner anode A',
 // the junction's conductance and its junction and diffusion capacitance
@@ -443,8 +425,6 @@ Equivalent mesfet_equivalent(const Device& device, const DeviceValues& v) {
     return jfet_equivalent(device, as_jfet);
 }
 
-namespace {
-
 std::string mosfet_note(const Device& device, const DeviceValues& v) {
     const double p = polarity(device);
     return label(device) + ": Id " + short_number(p * value(v, "id")) + " A, Vgs " +
@@ -468,8 +448,6 @@ void channel(Builder& b, const std::string& d, const std::string& g, const std::
     }
 }
 
-} // namespace
-
 // Levels 1 to 3: D-D' rd and S-S' rs; the channel between D' and S'; the
 // junctions gbd, cbd on B-D' and gbs, cbs on B-S'; the gate capacitances
 // (ngspice's include the overlaps) cgs on G-S', cgd on G-D', cgb on G-B.
@@ -490,8 +468,6 @@ Equivalent mosfet_equivalent(const Device& device, const DeviceValues& v) {
     b.capacitance("cgb", g, bulk, value(v, "cgb"));
     return done(b, mosfet_note(device, v));
 }
-
-namespace {
 
 // The BSIM models, quasi-static, the resistances folded into the channel:
 // the channel, the junctions (gbd, capbd on B-D; gbs, capbs on B-S), the
@@ -565,8 +541,6 @@ Equivalent charge_mosfet(const Device& device, const DeviceValues& v) {
     return done(b, mosfet_note(device, v));
 }
 
-} // namespace
-
 // BSIM4 with rdsmod, rgatemod and rbodymod 0, no substrate, GIDL or gate
 // currents, overlaps that do not depend on the bias; of one finger or more
 // (nf: the overlaps of each finger's width).
@@ -608,6 +582,28 @@ Equivalent bsim3_equivalent(const Device& device, const DeviceValues& v) {
         all["cs" + col] = -(all["cg" + col] + all["cd" + col] + all["cb" + col]);
     }
     return charge_mosfet(device, all);
+}
+
+} // namespace
+
+Equivalent device_equivalent(const Device& device, const DeviceValues& values) {
+    switch (device.kind) {
+    case DeviceKind::diode:
+        return diode_equivalent(device, values);
+    case DeviceKind::bipolar:
+        return bipolar_equivalent(device, values);
+    case DeviceKind::jfet:
+        return jfet_equivalent(device, values);
+    case DeviceKind::mesfet:
+        return mesfet_equivalent(device, values);
+    case DeviceKind::mosfet:
+        return mosfet_equivalent(device, values);
+    case DeviceKind::bsim3:
+        return bsim3_equivalent(device, values);
+    case DeviceKind::bsim4:
+        break;
+    }
+    return bsim4_equivalent(device, values);
 }
 
 } // namespace zest::spice

@@ -68,13 +68,4 @@ struct Equivalent {
 };
 Equivalent device_equivalent(const Device& device, const DeviceValues& values);
 
-// One function per kind.
-Equivalent diode_equivalent(const Device& device, const DeviceValues& values);
-Equivalent bipolar_equivalent(const Device& device, const DeviceValues& values);
-Equivalent jfet_equivalent(const Device& device, const DeviceValues& values);
-Equivalent mesfet_equivalent(const Device& device, const DeviceValues& values);
-Equivalent mosfet_equivalent(const Device& device, const DeviceValues& values);
-Equivalent bsim3_equivalent(const Device& device, const DeviceValues& values);
-Equivalent bsim4_equivalent(const Device& device, const DeviceValues& values);
-
 } // namespace zest::spice

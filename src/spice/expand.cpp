@@ -279,9 +279,7 @@ class Expander {
                 if (word == ".endc") in_control = false;
                 continue;
             }
-            if (line.text.starts_with(entry_comment_start) ||
-                line.text.starts_with(display_comment_start) ||
-                line.text.starts_with(sweep_comment_start)) {
+            if (is_zest_comment(line.text)) {
                 out_.zest_comments.push_back(line);
                 continue;
             }

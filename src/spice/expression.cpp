@@ -8,7 +8,6 @@
 
 #include "forms/value.h"
 #include "spice/fields.h"
-#include "spice/netlist.h"
 
 namespace zest::spice {
 
@@ -18,11 +17,6 @@ std::string arity_reason(const std::string& name, std::size_t arity, std::size_t
 }
 
 namespace {
-
-// The one place a number's text is read: a SPICE value with its scale.
-std::optional<Real> number_of(std::string_view text) {
-    return parse_value(text);
-}
 
 // A failure of the expression: the reason (empty when reported elsewhere).
 struct Failed {
@@ -360,7 +354,7 @@ class Reader {
             fail("\"" + std::string(written) +
                  "\": ngspice reads mil as milli inside an expression, as 25.4e-6 outside "
                  "one; write the number out");
-        const auto v = number_of(written);
+        const auto v = parse_value(written);
         if (!v) fail("\"" + std::string(written) + "\" is not a number");
         return *v;
     }

@@ -23,7 +23,11 @@ struct Refusal {
 // "FILE:LINE: ELEMENT: reason" ("FILE: reason" for the whole file).
 std::string refusal_text(const std::string& file, const Refusal& r);
 
-// The lines of a text, each ending at CR, LF or CR LF (as a command file's).
+// The lines of a text, each ending at CR, LF or CR LF (as a command file's);
+// a last line without its end is kept when it is not empty.
 std::vector<std::string> split_lines(std::string_view text);
+
+// The same lines as views into the text.
+std::vector<std::string_view> line_views(std::string_view text);
 
 } // namespace zest::spice

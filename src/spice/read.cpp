@@ -6,6 +6,7 @@
 
 #include "platform/text_file.h"
 #include "spice/deck.h"
+#include "spice/netlist.h"
 
 namespace zest::spice {
 
@@ -62,7 +63,10 @@ void append_utf8(std::string& out, char32_t c) {
 std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = b(i);
-    if (lead < 0x80) return char32_t{s[i++] == 0 ? 0u : lead};
+    if (lead < 0x80) {
+        ++i;
+        return char32_t{lead};
+    }
     std::size_t length = 0;
     char32_t c = 0;
     char32_t least = 0;
@@ -163,25 +167,6 @@ void decode_utf16(std::string_view s, bool big_endian, TextOut& out) {
 }
 
 // ---- Lines --------------------------------------------------------------
-
-// The lines of a text, each ending at CR, LF or CR LF.
-std::vector<std::string_view> physical_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-bool is_zest_comment(std::string_view line) {
-    return line.starts_with(entry_comment_start) || line.starts_with(display_comment_start) ||
-           line.starts_with(sweep_comment_start);
-}
 
 // A line without its inline comment: ";" or "//" anywhere, "$" after a
 // blank (or first); in a .control block "$" only when a blank follows too,
@@ -413,7 +398,7 @@ void read_file(Reader& rd, std::string_view bytes, const std::string& file, cons
         rd.problem({file, 0}, "", why);
         return;
     }
-    const auto pieces = logical_lines(physical_lines(*text), file, role == Role::top ? &rd.deck.title : nullptr,
+    const auto pieces = logical_lines(line_views(*text), file, role == Role::top ? &rd.deck.title : nullptr,
                                       rd.problems);
     bool in_section = false;  // the section asked for has begun
     bool section_ended = false;

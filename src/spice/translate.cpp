@@ -5,26 +5,21 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <map>
 #include <set>
 
 #include "forms/value.h"
-#include "session/input.h"
 #include "spice/deck.h"
 #include "spice/expand.h"
 #include "spice/fields.h"
-#include "spice/netlist.h"
 
 namespace zest::spice {
 
 namespace {
 
-constexpr std::size_t max_lines = 20;
 constexpr Real least_step = 1e-6;  // the least fstp MODIFY takes
 constexpr Real least_fmin = 1e-6;  // MODIFY raises a lower fmin to this
 constexpr Real nominal_temperature = 27;
-constexpr std::size_t max_rows = 32767;
 // ngspice takes a resistance of exactly 0 as 1 mOhm (a smaller one as it is).
 constexpr Real ngspice_zero_resistance = 1e-3;
 
@@ -50,10 +45,6 @@ std::string listing(const std::vector<std::string>& items) {
         text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
     return text;
 }
-
-// The fields of a text as a card's, for the lines the expanding stage keeps
-// as read (.control lines, ZEST comments).
-std::vector<std::string> words_of(std::string_view text) { return fields(text); }
 
 bool same_fields(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;
@@ -110,7 +101,7 @@ int value_count_of(char kind) {
 
 std::optional<EntryComment> parse_entry_comment(std::string_view line) {
     if (!line.starts_with(entry_comment_start)) return std::nullopt;
-    const auto words = words_of(line.substr(entry_comment_start.size()));
+    const auto words = fields(line.substr(entry_comment_start.size()));
     if (words.size() < 2 || words[0].empty() || words[0].back() != ':') return std::nullopt;
     EntryComment c;
     const auto k = parse_int(std::string_view(words[0]).substr(0, words[0].size() - 1));
@@ -139,7 +130,7 @@ std::optional<EntryComment> parse_entry_comment(std::string_view line) {
 // Keyword and value pairs of a settings comment.
 std::vector<std::pair<std::string, std::string>> setting_pairs(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> pairs;
-    const auto words = words_of(text);
+    const auto words = fields(text);
     for (std::size_t i = 0; i + 1 < words.size(); i += 2) pairs.emplace_back(words[i], words[i + 1]);
     return pairs;
 }
@@ -182,6 +173,27 @@ struct Output {
     std::string choice_tail; // after "out: node N (NAME), "
 };
 
+// Node keys joined into one, each join known by its root: a union-find.
+struct Joins {
+    std::map<std::string, std::string> parent;
+
+    std::string find(const std::string& key) {
+        auto at = parent.find(key);
+        if (at == parent.end() || at->second == key) return key;
+        const std::string root = find(at->second);
+        at->second = root;
+        return root;
+    }
+    // Joins two into one; the ground ("0") stays the root of its join.
+    void join(const std::string& a, const std::string& b) {
+        std::string ra = find(a), rb = find(b);
+        if (ra == rb) return;
+        if (rb == "0") std::swap(ra, rb);
+        parent[ra] = ra;
+        parent[rb] = ra;
+    }
+};
+
 struct Translation {
     Translation(std::vector<Problem>& p, std::vector<Note>& n) : problems(p), notes(n) {}
     std::vector<Problem>& problems;
@@ -190,7 +202,7 @@ struct Translation {
 
     std::map<std::string, std::string> spelling; // node key -> first spelling
     std::vector<std::string> order;              // node keys in order of appearance
-    std::map<std::string, std::string> parent;   // the joins of DC voltage sources
+    Joins joins;                                 // the joins of DC voltage sources
     std::map<std::string, std::vector<Use>> uses;
     std::vector<std::pair<std::string, std::string>> paths; // admittances between nodes
     std::vector<Planned> planned;
@@ -214,26 +226,6 @@ struct Translation {
         problems.push_back({c.place, c.fields.empty() ? std::string() : c.fields[0], std::move(reason)});
     }
     void note(const Card& c, std::string text) { notes.push_back({c.place, std::move(text)}); }
-
-    std::string find(const std::string& key) {
-        auto at = parent.find(key);
-        if (at == parent.end() || at->second == key) return key;
-        const std::string root = find(at->second);
-        at->second = root;
-        return root;
-    }
-    // Joins two nodes into one; the ground stays the root of its node.
-    void join(const std::string& a, const std::string& b) {
-        std::string ra = find(a), rb = find(b);
-        if (ra == rb) return;
-        if (is_ground_node(rb)) std::swap(ra, rb);
-        parent[ra] = ra;
-        parent[rb] = ra;
-    }
-    std::string root(const std::string& key) {
-        const std::string r = find(key);
-        return is_ground_node(r) ? std::string("0") : r;
-    }
 
     // A node named by a card: its key, its first spelling kept for messages.
     std::string name_node(const Card& c, const std::string& name, bool row, bool column) {
@@ -360,7 +352,7 @@ Instance read_instance(Translation& t, const Card& c) {
 void plan(Translation& t, const Card& c, char kind, std::vector<std::string> nodes,
           std::vector<Real> values, std::string comment) {
     if (kind == 'X' || kind == 'S' || kind == 'O') {
-        if (t.lines_planned == max_lines) {
+        if (t.lines_planned == static_cast<std::size_t>(line_capacity)) {
             t.problem(c, "ZEST's line table holds 20 lines and stubs");
             return;
         }
@@ -592,27 +584,22 @@ void translate_line(Translation& t, const Card& c) {
 // A linear controlled source: two output nodes, two control nodes and a
 // value, nothing else.
 std::optional<Real> linear_source_value(Translation& t, const Card& c, const char* what) {
-    if (c.fields.size() == 6) {
-        if (const auto v = parse_value(c.fields[5])) return v;
-    }
-    if (c.fields.size() < 6 || c.fields.size() > 6) {
-        for (const auto& f : c.fields)
-            if (const std::string l = lower_case(f); l.starts_with("value") || l.starts_with("poly") ||
-                                                l.starts_with("table") || l.starts_with("laplace") ||
-                                                l.starts_with("vol") || l.starts_with("cur") ||
-                                                l.starts_with("freq") || l.find('{') != std::string::npos) {
-                t.problem(c, "a behavioural or nonlinear source has no ZEST entry; ZEST's "
-                             "controlled sources are linear (two output nodes, two control "
-                             "nodes and a " +
-                                 std::string(what) + ")");
-                return std::nullopt;
-            }
-        if (!need(t, c, 5, "two output nodes, two control nodes and a value")) return std::nullopt;
-        t.problem(c, "only a linear source (four nodes and a " + std::string(what) +
-                         ") has a ZEST entry");
-        return std::nullopt;
-    }
-    return value_in(t, c, c.fields[5]);
+    if (c.fields.size() == 6) return value_in(t, c, c.fields[5]);
+    for (const auto& f : c.fields)
+        if (const std::string l = lower_case(f); l.starts_with("value") || l.starts_with("poly") ||
+                                            l.starts_with("table") || l.starts_with("laplace") ||
+                                            l.starts_with("vol") || l.starts_with("cur") ||
+                                            l.starts_with("freq") || l.find('{') != std::string::npos) {
+            t.problem(c, "a behavioural or nonlinear source has no ZEST entry; ZEST's "
+                         "controlled sources are linear (two output nodes, two control "
+                         "nodes and a " +
+                             std::string(what) + ")");
+            return std::nullopt;
+        }
+    if (!need(t, c, 5, "two output nodes, two control nodes and a value")) return std::nullopt;
+    t.problem(c, "only a linear source (four nodes and a " + std::string(what) +
+                     ") has a ZEST entry");
+    return std::nullopt;
 }
 
 // A POLY(1) source with a constant and a linear coefficient is linear: the
@@ -748,7 +735,7 @@ void translate_source(Translation& t, const Card& c) {
         const std::string a = t.name_node(c, c.fields[1], false, false);
         const std::string b = t.name_node(c, c.fields[2], false, false);
         if (voltage) {
-            t.join(a, b);
+            t.joins.join(a, b);
             t.note(c, c.fields[0] + " has no AC value: a short at AC, so its nodes " + c.fields[1] +
                           " and " + c.fields[2] + " are one node");
         } else {
@@ -922,7 +909,7 @@ std::optional<Settings> commented_sweep(const std::optional<std::string>& commen
     else
         apply_fdel_rule(s);
     const auto fs = sweep_frequencies(s);
-    if (fs.empty() || !same_fields(words_of(ac_line(s, fs).line), ac)) return std::nullopt;
+    if (fs.empty() || !same_fields(fields(ac_line(s, fs).line), ac)) return std::nullopt;
     return s;
 }
 
@@ -1082,7 +1069,7 @@ std::size_t take_written_entry(Translation& t, const ExpandedDeck& deck, std::si
     const auto lines = element_lines(ec.element, ec.k);
     if (lines.empty() || i + lines.size() > deck.cards.size()) return 0;
     for (std::size_t j = 0; j < lines.size(); ++j)
-        if (!same_fields(words_of(lines[j]), deck.cards[i + j].fields)) return 0;
+        if (!same_fields(fields(lines[j]), deck.cards[i + j].fields)) return 0;
     const Card& c = deck.cards[i];
     const EnteredElement& e = ec.element;
     std::vector<std::string> nodes;
@@ -1093,7 +1080,7 @@ std::size_t take_written_entry(Translation& t, const ExpandedDeck& deck, std::si
     // What ZEST's own entry held: its nodes as one part of the circuit.
     for (std::size_t n = 1; n < nodes.size(); ++n) t.paths.emplace_back(nodes[0], nodes[n]);
     if (e.kind == 'X' || e.kind == 'S' || e.kind == 'O') {
-        if (t.lines_planned == max_lines) t.problem(c, "ZEST's line table holds 20 lines and stubs");
+        if (t.lines_planned == static_cast<std::size_t>(line_capacity)) t.problem(c, "ZEST's line table holds 20 lines and stubs");
         ++t.lines_planned;
     }
     t.planned.push_back({e.kind, nodes, std::vector<Real>(e.values.begin(), e.values.begin() + e.value_count),
@@ -1132,7 +1119,7 @@ std::optional<Card> read_control_block(Translation& t, const ExpandedDeck& deck,
     std::vector<std::string> dropped;
     std::optional<Place> first_dropped;
     for (const Line& l : deck.control) {
-        const auto words = words_of(l.text);
+        const auto words = fields(l.text);
         if (words.empty()) continue;
         const std::string w = lower_case(words[0]);
         if (w == ".control" || w == ".endc") continue;
@@ -1179,7 +1166,7 @@ Settings settings_of(Translation& t, const ExpandedDeck& deck, const ZestComment
     Settings swept = target;
     apply_fdel_rule(swept);
     const auto fs = sweep_frequencies(swept);
-    if (fs.size() == max_rows)
+    if (fs.size() == static_cast<std::size_t>(max_sweep_rows))
         t.note(ac, "ZEST sweeps at most 32767 points; the sweep ends at " + deck_number(fs.back()) + " Hz");
     else if (!fs.empty() && fs.back() < target.fmax * (1 - 1e-9))
         t.note(ac, "ZEST's last point is " + deck_number(fs.back()) +
@@ -1218,7 +1205,7 @@ void find_input(Translation& t, const ExpandedDeck& deck, Nodes& n) {
     const Drive& drive = *t.drive;
     const std::string& key_a = drive.a;
     const std::string& key_b = drive.b;
-    const std::string a = t.root(key_a), b = t.root(key_b);
+    const std::string a = t.joins.find(key_a), b = t.joins.find(key_b);
     const auto refuse = [&](std::string reason) {
         t.problems.push_back({drive.place, drive.element, std::move(reason)});
     };
@@ -1242,12 +1229,12 @@ void find_input(Translation& t, const ExpandedDeck& deck, Nodes& n) {
 Nodes nodes_of(Translation& t, const ExpandedDeck& deck) {
     Nodes n;
     for (const Planned& p : t.planned)
-        for (const auto& name : p.nodes) n.used_set.insert(t.root(node_key(name)));
+        for (const auto& name : p.nodes) n.used_set.insert(t.joins.find(node_key(name)));
     find_input(t, deck, n);
     if (!n.input.empty()) n.used_set.insert(n.input);
     n.used_set.erase("0");
     for (const auto& key : t.order) {
-        const std::string r = t.root(key);
+        const std::string r = t.joins.find(key);
         n.members[r].push_back(key);
         if (n.used_set.contains(r) && std::find(n.used.begin(), n.used.end(), r) == n.used.end())
             n.used.push_back(r);
@@ -1261,17 +1248,9 @@ void check_singular(Translation& t, Nodes& n) {
     bool ground_touched = false;
     for (const auto& key : n.members["0"])
         for (const Use& u : t.uses[key]) ground_touched = ground_touched || u.row || u.column;
-    std::map<std::string, std::string> island; // union-find over the paths
-    const std::function<std::string(const std::string&)> top = [&](const std::string& k) {
-        auto at = island.find(k);
-        if (at == island.end() || at->second == k) return k;
-        return at->second = top(at->second);
-    };
-    for (const auto& [x, y] : t.paths) {
-        const std::string rx = top(t.root(x)), ry = top(t.root(y));
-        if (rx != ry) island[rx] = ry, island[ry] = ry;
-    }
-    const std::string ground_island = top("0");
+    Joins islands; // the nodes the paths join
+    for (const auto& [x, y] : t.paths) islands.join(t.joins.find(x), t.joins.find(y));
+    const std::string ground_island = islands.find("0");
     std::set<std::string> reported;
     for (const auto& node : n.used) {
         bool row = false, column = false;
@@ -1295,7 +1274,7 @@ void check_singular(Translation& t, Nodes& n) {
                                       " it, and ngspice finds such a circuit singular"});
             continue;
         }
-        const std::string isl = top(node);
+        const std::string isl = islands.find(node);
         if (isl == ground_island || !reported.insert(isl).second) continue;
         if (!ground_touched) {
             t.problems.push_back({first.place, first.element,
@@ -1304,7 +1283,7 @@ void check_singular(Translation& t, Nodes& n) {
         }
         std::vector<std::string> part;
         for (const auto& other : n.used)
-            if (top(other) == isl) part.push_back(t.spelling[other]);
+            if (islands.find(other) == isl) part.push_back(t.spelling[other]);
         t.problems.push_back({first.place, first.element,
                               "no element connects node" + std::string(part.size() == 1 ? " " : "s ") +
                                   listing(part) +
@@ -1319,10 +1298,10 @@ std::optional<Output> choose_output(Translation& t, const ExpandedDeck& deck, co
                                     const std::vector<Printed>& prints, const Nodes& n) {
     const Place whole{deck.title.place.file, 0};
     const auto is_ground_key = [&t](const std::string& key) {
-        return key == "0" || (t.spelling.contains(key) && t.root(key) == "0");
+        return key == "0" || (t.spelling.contains(key) && t.joins.find(key) == "0");
     };
     const auto in_circuit = [&](const std::string& key) {
-        return t.spelling.contains(key) && n.used_set.contains(t.root(key));
+        return t.spelling.contains(key) && n.used_set.contains(t.joins.find(key));
     };
     if (options.out_node) {
         const std::string& name = *options.out_node;
@@ -1352,7 +1331,7 @@ std::optional<Output> choose_output(Translation& t, const ExpandedDeck& deck, co
                     {p.place, p.element, "no element touches node " + p.nodes[0] + ", which " + p.text + " prints"});
             return std::nullopt;
         }
-        if (t.root(key) == n.input) continue;
+        if (t.joins.find(key) == n.input) continue;
         return Output{key, "printed on " + line_text(p.place)};
     }
     // A source that drives no node has been refused: the input is unknown.
@@ -1394,7 +1373,7 @@ ImportedDeck imported(Translation& t, const Nodes& n, const Output& out, const S
         e.value_count = static_cast<int>(p.values.size());
         std::string names;
         for (std::size_t i = 0; i < p.nodes.size(); ++i) {
-            const int node = number.at(t.root(node_key(p.nodes[i])));
+            const int node = number.at(t.joins.find(node_key(p.nodes[i])));
             e.nodes[i] = static_cast<NodeNumber>(node);
             highnode = std::max(highnode, node);
             names += ' ' + p.nodes[i];
@@ -1411,7 +1390,7 @@ ImportedDeck imported(Translation& t, const Nodes& n, const Output& out, const S
     }
     d.settings = settings;
     d.innode = number.at(n.input);
-    d.outnode = number.at(t.root(out.key));
+    d.outnode = number.at(t.joins.find(out.key));
     d.highnode = highnode;
     d.in_choice = "in: node " + std::to_string(d.innode) + " (" + n.input_name + "), driven by " +
                   t.drive->element + " (" + line_text(t.drive->place) + ")";

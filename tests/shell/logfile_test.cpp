@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "forms/format.h"
+#include "forms/value.h"
 #include "platform/platform.h"
 #include "session/input.h"
 #include "shell/main_loop.h"
