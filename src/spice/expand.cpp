@@ -17,13 +17,6 @@ namespace zest::spice {
 
 namespace {
 
-bool is_identifier(std::string_view s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-}
-
 // The expression of a value as written: the text inside "{...}" or '...'
 // when the whole value is in them, else the value itself.
 std::string expression_of(std::string_view value) {
@@ -64,9 +57,7 @@ std::optional<FunctionText> function_text(std::string_view line) {
     };
     const auto identifier = [&] {
         const std::size_t from = i;
-        while (i < line.size() &&
-               (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
-            ++i;
+        while (i < line.size() && is_name_char(line[i])) ++i;
         return lower_case(line.substr(from, i - from));
     };
     blanks();

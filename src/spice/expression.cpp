@@ -23,12 +23,6 @@ struct Failed {
     std::string reason;
 };
 
-bool is_name_start(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-bool is_name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
 // The functions: their names, the number of arguments and what they compute.
 struct Function {

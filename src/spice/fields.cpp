@@ -1,5 +1,6 @@
 #include "spice/fields.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zest::spice {
@@ -93,6 +94,14 @@ std::vector<std::string> fields(std::string_view text) {
         }
     }
     return out;
+}
+
+bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool is_identifier(std::string_view s) {
+    return !s.empty() && is_name_start(s[0]) && std::all_of(s.begin(), s.end(), is_name_char);
 }
 
 } // namespace zest::spice

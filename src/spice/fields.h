@@ -19,4 +19,11 @@ std::vector<std::string> fields(std::string_view text);
 // A name in lower case, as SPICE compares names (ASCII letters only).
 std::string lower_case(std::string_view text);
 
+// The characters of a name (of a parameter, a function or a node): a letter
+// or "_" first, then letters, digits and "_".
+bool is_name_start(char c);
+bool is_name_char(char c);
+// Whether the whole text is such a name.
+bool is_identifier(std::string_view s);
+
 } // namespace zest::spice

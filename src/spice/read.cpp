@@ -1,11 +1,13 @@
 #include "spice/read.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
 
 #include "platform/text_file.h"
 #include "spice/deck.h"
+#include "spice/fields.h"
 #include "spice/netlist.h"
 
 namespace zest::spice {
@@ -263,10 +265,7 @@ bool is_include(std::string_view word) {
 // ---- The title ----------------------------------------------------------
 
 bool is_node_like(std::string_view field) {
-    if (field.empty()) return false;
-    for (const char c : field)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
+    return !field.empty() && std::all_of(field.begin(), field.end(), is_name_char);
 }
 
 bool is_number_like(std::string_view field) {
